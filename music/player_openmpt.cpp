@@ -1,0 +1,205 @@
+// The module player over libopenmpt. The music is rendered in small chunks and
+// every chunk leaves a stamp (frame, position, row), so a query answers with the
+// position of the sample the listener hears now, not of the last one rendered.
+// With a sound device the device's audio thread renders; on the silent device
+// (and on the headless clock) the queries render on demand up to the show's clock.
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fstream>
+#include <iterator>
+#include <memory>
+#include <mutex>
+#include <ostream>
+#include <streambuf>
+#include <vector>
+
+#include "music/player.h"
+#include "platform/clock.h"
+#include "platform/console.h"
+#include "platform/process.h"
+#include "platform/sound_output.h"
+
+struct PlayedModule {
+    std::unique_ptr<openmpt::module> module;
+    uint16_t channels = 0;
+};
+
+namespace {
+
+constexpr uint32_t MixingRate = 44100;
+constexpr uint32_t ChunkFrames = 64;  // 1.45 ms: the resolution of the position stamps
+
+struct Stamp {
+    uint64_t endFrame;  // the stamp holds for frames before this one, back to the previous stamp
+    uint16_t position, row, pattern;
+};
+
+// libopenmpt's log goes nowhere: the user sees the show's own messages only.
+struct NullBuffer : std::streambuf {
+    int overflow(int c) override { return c; }
+};
+NullBuffer NullLogBuffer;
+std::ostream NullLog(&NullLogBuffer);
+
+std::mutex Lock;            // guards everything below: the audio thread renders
+bool Prepared = false;
+bool DeviceOpen = false;    // a real sound output; otherwise the silent device
+bool TimerRunning = false;
+PlayedModule* Playing = nullptr;
+uint8_t Volume = 64;
+uint64_t RenderedFrames = 0;  // frames rendered (or silence delivered) so far
+uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
+std::deque<Stamp> Stamps;
+Stamp LastStamp{0, 0, 0, 0};
+
+// Renders `frames` frames into `out` (or discards them when out is null), leaving stamps.
+void RenderLocked(int16_t* out, uint32_t frames) {
+    int16_t scratch[ChunkFrames * 2];
+    while (frames > 0) {
+        const uint32_t n = frames < ChunkFrames ? frames : ChunkFrames;
+        int16_t* dest = out ? out : scratch;
+        if (Playing) {
+            const size_t got = Playing->module->read_interleaved_stereo(MixingRate, n, dest);
+            if (got < n) std::memset(dest + 2 * got, 0, (n - got) * 2 * sizeof(int16_t));
+            for (uint32_t i = 0; i < 2 * n; ++i) dest[i] = static_cast<int16_t>(dest[i] * Volume / 64);
+            openmpt::module& m = *Playing->module;
+            LastStamp = Stamp{RenderedFrames + n, static_cast<uint16_t>(m.get_current_order()),
+                              static_cast<uint16_t>(m.get_current_row()),
+                              static_cast<uint16_t>(m.get_current_pattern())};
+            Stamps.push_back(LastStamp);
+        } else {
+            std::memset(dest, 0, n * 2 * sizeof(int16_t));
+        }
+        RenderedFrames += n;
+        if (out) out += 2 * n;
+        frames -= n;
+    }
+}
+
+void RenderFromDevice(int16_t* interleaved, uint32_t frames) {
+    std::lock_guard<std::mutex> guard(Lock);
+    RenderLocked(interleaved, frames);
+}
+
+uint64_t SilentFramesNow() {
+    const uint64_t ns = PlatformClockNs() - SilentStartNs;
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * MixingRate / 1000000000u);
+}
+
+// The stamp of frame `heard`; older stamps are dropped.
+Stamp StampForLocked(uint64_t heard) {
+    while (Stamps.size() > 1 && Stamps[1].endFrame <= heard) Stamps.pop_front();
+    if (Stamps.empty()) return LastStamp;
+    if (Stamps.front().endFrame < heard) return Stamps.back();  // rendering fell behind
+    return Stamps.front();
+}
+
+uint16_t ReadInfo(PlayerInfoRecord* info) {
+    PlatformPlayerPolled();
+    const uint64_t heard = DeviceOpen ? SoundOutputHeardFrames() : SilentFramesNow();
+    std::lock_guard<std::mutex> guard(Lock);
+    if (!DeviceOpen && heard > RenderedFrames) RenderLocked(nullptr, static_cast<uint32_t>(heard - RenderedFrames));
+    const Stamp s = StampForLocked(heard);
+    info->position = s.position;
+    info->row = s.row;
+    info->pattern = s.pattern;
+    if (info->channelRecords) std::memset(info->channelRecords, 0, info->channelCount * 11u);
+    return 0;
+}
+
+uint16_t SetVolume(uint8_t volume) {
+    std::lock_guard<std::mutex> guard(Lock);
+    Volume = volume > 64 ? 64 : volume;
+    return 0;
+}
+
+PlayerOperations ModulePlayer = {ReadInfo, SetVolume};
+
+}  // namespace
+
+uint16_t PreparePlayer() {
+    Prepared = true;
+    return 0;
+}
+
+uint16_t StartPlayer() {
+    if (!Prepared) PlayerFail(PlayerErrorText[22]);
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        RenderedFrames = 0;
+        Stamps.clear();
+        LastStamp = Stamp{0, 0, 0, 0};
+        Volume = 64;
+    }
+    TimerRunning = true;
+    DeviceOpen = SoundOutputOpen(MixingRate, RenderFromDevice);
+    if (!DeviceOpen) PlatformWarn("no sound output could be opened; the show plays silently");
+    return 0;
+}
+
+uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHandleType* module) {
+    (void)extraChannels;  // the show asks for no extra channels
+    std::ifstream file(fileName, std::ios::binary);
+    if (!file) PlayerFail(PlayerErrorText[errno == ENOENT ? 23 : 13]);
+    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
+    if (file.bad()) PlayerFail(PlayerErrorText[14]);
+    // Scream Tracker 3 only, told from the header within the first 1,084 bytes.
+    if (bytes.size() < 96 || bytes[29] != 16 || std::memcmp(bytes.data() + 44, "SCRM", 4) != 0)
+        PlayerFail("Unknown module format");
+    auto played = std::make_unique<PlayedModule>();
+    try {
+        played->module = std::make_unique<openmpt::module>(bytes, NullLog);
+    } catch (const std::exception&) {
+        PlayerFail(PlayerErrorText[15]);
+    }
+    played->module->set_repeat_count(-1);                 // the song never stops at its end
+    played->module->ctl_set_integer("dither", 0);         // identical bytes on every run
+    played->channels = static_cast<uint16_t>(played->module->get_num_channels());
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Volume = 64;
+        Playing = played.release();
+        if (!DeviceOpen) {
+            SilentStartNs = PlatformClockNs();
+            RenderedFrames = 0;
+        }
+        LastStamp = Stamp{RenderedFrames, 0, 0, 0};
+        Stamps.clear();
+    }
+    *module = Playing;
+    return 0;
+}
+
+uint16_t ModuleChannelCount(ModuleHandleType module) { return module->channels; }
+
+PlayerOperations* ModulePlayerOps(ModuleHandleType) { return &ModulePlayer; }
+
+uint16_t EndModule(ModuleHandleType module) {
+    if (!module) PlayerFail(PlayerErrorText[22]);
+    std::lock_guard<std::mutex> guard(Lock);
+    if (Playing == module) Playing = nullptr;
+    delete module;
+    Stamps.clear();
+    return 0;
+}
+
+uint16_t ShutPlayer() {
+    if (DeviceOpen) {
+        SoundOutputClose();
+        DeviceOpen = false;
+    }
+    TimerRunning = false;
+    Prepared = false;
+    return 0;
+}
+
+void PlayerFail(const char* message) {
+    const std::string line = std::string("MIDAS Error: ") + message;
+    PlatformConsoleLine(reinterpret_cast<const uint8_t*>(line.data()), line.size());
+    ShutPlayer();
+    // A failure must not look like success to whoever started the show.
+    PlatformExit(1);
+}

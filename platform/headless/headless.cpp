@@ -1,0 +1,217 @@
+// The headless platform: the display model sampled on a virtual clock, scripted
+// keys, captured console text and music rendered at virtual time.
+#include "platform/headless/headless.h"
+
+#include <algorithm>
+
+#include "platform/clock.h"
+#include "platform/common/refresh_clock.h"
+#include "platform/console.h"
+#include "platform/display_platform.h"
+#include "platform/keyboard.h"
+#include "platform/process.h"
+#include "platform/sound_output.h"
+#include "platform/time_of_day.h"
+#include "show/startup.h"
+
+namespace {
+
+constexpr uint64_t PollPauseNs = 1000000;  // a cue-wait poll costs 1 ms of virtual time
+
+uint64_t NowNs = 0;
+uint64_t NextPulse = 1;        // index of the next pulse start to sample (pulse k at k periods)
+uint64_t LastPollInterval = ~uint64_t{0};
+bool DisplayWaited = false;
+uint8_t ScanCode = 0;
+uint32_t TimeOfDay = 0;
+std::vector<ScriptedKey> KeyScript;
+size_t NextTimedKey = 0;
+Refresh Sample;
+std::string Console;
+std::string Warnings;
+std::function<void(uint64_t, const Refresh&)> RefreshObserver;
+std::function<void(const int16_t*, uint32_t)> AudioObserver;
+std::function<void(const std::string&)> EventObserver;
+
+SoundRenderFn SoundRender = nullptr;
+uint64_t SoundOpenNs = 0;
+uint64_t SoundDelivered = 0;
+
+void ApplyKeysAtRefresh(uint64_t refresh) {
+    for (const ScriptedKey& key : KeyScript)
+        if (key.atRefresh >= 0 && static_cast<uint64_t>(key.atRefresh) == refresh) ScanCode = key.scanCode;
+}
+
+void ApplyKeysUpTo(uint64_t ns) {
+    // Timed keys are sorted by time in HeadlessSetKeyScript's copy; apply those now due.
+    while (NextTimedKey < KeyScript.size()) {
+        const ScriptedKey& key = KeyScript[NextTimedKey];
+        if (key.atRefresh >= 0 || key.atTimeNs < 0) {
+            ++NextTimedKey;
+            continue;
+        }
+        if (static_cast<uint64_t>(key.atTimeNs) > ns) break;
+        ScanCode = key.scanCode;
+        ++NextTimedKey;
+    }
+}
+
+// Renders the music up to the current virtual time (only while a sound output is open).
+void PumpSound() {
+    if (!SoundRender) return;
+    const uint64_t due = static_cast<uint64_t>(static_cast<unsigned __int128>(NowNs - SoundOpenNs) * 44100u / 1000000000u);
+    int16_t block[1024 * 2];
+    while (SoundDelivered < due) {
+        const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(1024, due - SoundDelivered));
+        SoundRender(block, n);
+        SoundDelivered += n;
+        if (AudioObserver) AudioObserver(block, n);
+    }
+}
+
+// Moves the virtual clock to `ns`, sampling every refresh whose pulse starts on the way.
+void AdvanceTo(uint64_t ns) {
+    for (;;) {
+        const uint64_t pulseNs = NsAtTicks(NextPulse * TicksPerRefresh);
+        if (pulseNs > ns) break;
+        NowNs = pulseNs;
+        ApplyKeysUpTo(NowNs);
+        const uint64_t number = NextPulse - 1;
+        ApplyKeysAtRefresh(number);
+        if (RefreshObserver) {
+            SampleRefresh(Sample);
+            RefreshObserver(number, Sample);
+        }
+        ++NextPulse;
+        if (AudioObserver) PumpSound();
+    }
+    NowNs = ns;
+    ApplyKeysUpTo(NowNs);
+}
+
+// Back to virtual time 0 with nothing sampled, no key down and no output.
+void Rewind() {
+    NowNs = 0;
+    NextPulse = 1;
+    LastPollInterval = ~uint64_t{0};
+    DisplayWaited = false;
+    ScanCode = 0;
+    NextTimedKey = 0;
+    Console.clear();
+    Warnings.clear();
+    SoundRender = nullptr;
+    SoundDelivered = 0;
+}
+
+}  // namespace
+
+// --- the platform operations -------------------------------------------------
+
+uint64_t PlatformClockNs() { return NowNs; }
+
+void PlatformPlayerPolled() {
+    if (!DisplayWaited) AdvanceTo(NowNs + PollPauseNs);
+    DisplayWaited = false;
+}
+
+bool PlatformInRetrace() {
+    if (RetraceIntervalAt(NowNs) == LastPollInterval) AdvanceTo(NextRetraceEdgeNs(NowNs));
+    LastPollInterval = RetraceIntervalAt(NowNs);
+    DisplayWaited = true;
+    return RetraceOnAt(NowNs);
+}
+
+void PlatformGraphicsMode() {
+    if (EventObserver) EventObserver("graphics");
+}
+
+void PlatformTextMode() {
+    if (EventObserver) EventObserver("text");
+}
+
+uint8_t PlatformLatestScanCode() { return ScanCode; }
+
+uint32_t PlatformTimeOfDay() { return TimeOfDay; }
+
+void PlatformConsoleLine(const uint8_t* cp437, size_t length) {
+    Console += Cp437ToUtf8(cp437, length);
+    Console += '\n';
+}
+
+void PlatformWarn(const char* message) {
+    Warnings += message;
+    Warnings += '\n';
+}
+
+void PlatformExit(int status) {
+    ShowExitCleanup();
+    throw HeadlessExit{status};
+}
+
+bool SoundOutputOpen(uint32_t, SoundRenderFn render) {
+    SoundRender = render;
+    SoundOpenNs = NowNs;
+    SoundDelivered = 0;
+    return true;
+}
+
+void SoundOutputClose() {
+    PumpSound();
+    SoundRender = nullptr;
+}
+
+uint64_t SoundOutputHeardFrames() {
+    PumpSound();
+    return SoundDelivered;
+}
+
+// --- controls for tests and tools ------------------------------------------
+
+void HeadlessReset() {
+    RefreshObserver = nullptr;
+    AudioObserver = nullptr;
+    EventObserver = nullptr;
+    KeyScript.clear();
+    TimeOfDay = 0;
+    Rewind();
+}
+
+uint64_t HeadlessTimeNs() { return NowNs; }
+uint64_t HeadlessRefreshCount() { return NextPulse - 1; }
+void HeadlessAdvance(uint64_t ns) { AdvanceTo(NowNs + ns); }
+void HeadlessSetScanCode(uint8_t code) { ScanCode = code; }
+void HeadlessSetTimeOfDay(uint32_t value) { TimeOfDay = value; }
+
+void HeadlessSetKeyScript(std::vector<ScriptedKey> keys) {
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const ScriptedKey& a, const ScriptedKey& b) { return a.atTimeNs < b.atTimeNs; });
+    KeyScript = std::move(keys);
+    NextTimedKey = 0;
+}
+
+void HeadlessSetRefreshObserver(std::function<void(uint64_t, const Refresh&)> observer) {
+    RefreshObserver = std::move(observer);
+}
+void HeadlessSetAudioObserver(std::function<void(const int16_t*, uint32_t)> observer) {
+    AudioObserver = std::move(observer);
+}
+void HeadlessSetEventObserver(std::function<void(const std::string&)> observer) {
+    EventObserver = std::move(observer);
+}
+
+std::string HeadlessConsoleOutput() { return Console; }
+std::string HeadlessWarnings() { return Warnings; }
+
+HeadlessRunResult HeadlessRunShow() {
+    Rewind();
+    HeadlessRunResult result;
+    try {
+        ShowMain();
+    } catch (const HeadlessExit& exit) {
+        result.exitStatus = exit.status;
+    }
+    result.console = Console;
+    result.refreshes = HeadlessRefreshCount();
+    result.endTimeNs = NowNs;
+    return result;
+}

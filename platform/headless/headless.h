@@ -1,0 +1,60 @@
+// The deterministic headless platform: a virtual clock at the 70.0863 Hz refresh,
+// scripted key events, and a record of every displayed refresh. Used by the tests
+// and by tools/headless_main.cpp. Virtual time advances only inside waits
+// (retrace polls jump to the next edge, cue polls step 1 ms), so a run is fast
+// and gives the same results every time.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "video/display.h"
+
+// Thrown by PlatformExit on the headless platform; HeadlessRunShow catches it.
+struct HeadlessExit {
+    int status;
+};
+
+// A key event at a refresh number (when that refresh is sampled) or at a virtual
+// time in nanoseconds (whichever field is set; refresh wins when both are).
+struct ScriptedKey {
+    int64_t atRefresh = -1;
+    int64_t atTimeNs = -1;
+    uint8_t scanCode = 0;
+};
+
+// Back to the start: virtual time 0, no key, no refresh sampled, observers cleared,
+// captured console output and warnings emptied.
+void HeadlessReset();
+
+uint64_t HeadlessTimeNs();
+// Refreshes sampled so far (one per retrace pulse start passed).
+uint64_t HeadlessRefreshCount();
+// Moves virtual time forward (sampling any refreshes passed on the way).
+void HeadlessAdvance(uint64_t ns);
+void HeadlessSetScanCode(uint8_t code);
+// The time of day the show seeds its slogan draw from (kept across resets).
+void HeadlessSetTimeOfDay(uint32_t value);
+void HeadlessSetKeyScript(std::vector<ScriptedKey> keys);
+// Called with each sampled refresh (number counts from 0).
+void HeadlessSetRefreshObserver(std::function<void(uint64_t number, const Refresh& refresh)> observer);
+// Called with each block of rendered music (interleaved stereo 16-bit) when set;
+// setting it makes the headless sound output "open" so the music is rendered.
+void HeadlessSetAudioObserver(std::function<void(const int16_t* interleaved, uint32_t frames)> observer);
+// When set, graphics/text mode changes are reported as "graphics" / "text".
+void HeadlessSetEventObserver(std::function<void(const std::string& event)> observer);
+
+std::string HeadlessConsoleOutput();    // UTF-8, lines ended by "\n"
+std::string HeadlessWarnings();
+
+struct HeadlessRunResult {
+    int exitStatus = -1;
+    std::string console;
+    uint64_t refreshes = 0;
+    uint64_t endTimeNs = 0;
+};
+// Rewinds the platform (virtual time 0, no refresh sampled, no key down, console
+// emptied; observers, key script and time of day kept), runs ShowMain in the
+// current directory until it exits, and reports how it ended.
+HeadlessRunResult HeadlessRunShow();

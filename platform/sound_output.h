@@ -1,0 +1,15 @@
+// The desktop's sound output, opened by the music player's StartPlayer.
+#pragma once
+#include <cstdint>
+
+// Fills `frames` stereo frames of interleaved signed 16-bit samples. Called on the
+// back end's audio thread (real) or inline from SoundOutputHeardFrames (headless).
+using SoundRenderFn = void (*)(int16_t* interleaved, uint32_t frames);
+
+// Opens the output at `rate` frames per second. Returns false when there is no
+// real device (the player then runs its silent device on PlatformClockNs).
+bool SoundOutputOpen(uint32_t rate, SoundRenderFn render);
+void SoundOutputClose();
+// Frames the listener has heard by now (device clock, estimated from the last
+// callback and the device's buffer). Only valid while open.
+uint64_t SoundOutputHeardFrames();

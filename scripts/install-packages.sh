@@ -1,0 +1,24 @@
+#!/usr/bin/env bash
+# Installs the Debian packages the show needs to build and play ("play") or also
+# to run every test ("test"), only those missing; uses sudo when not root.
+set -euo pipefail
+
+play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev libpng-dev)
+test_packages=(googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox)
+
+packages=("${play_packages[@]}")
+if [ "${1:-play}" = "test" ]; then packages+=("${test_packages[@]}"); fi
+
+missing=()
+for p in "${packages[@]}"; do
+  if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
+    missing+=("$p")
+  fi
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+echo "Installing: ${missing[*]}"
+sudo=""
+if [ "$(id -u)" -ne 0 ]; then sudo="sudo"; fi
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y -qq --no-install-recommends "${missing[@]}"

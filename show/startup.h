@@ -1,0 +1,21 @@
+// Start-up, the Escape abort and shut-down: every way the show ends.
+#pragma once
+#include <cstdint>
+
+// The program entry: start-up, the whole timeline, normal shut-down. Never returns.
+[[noreturn]] void ShowMain();
+
+// Returns at once unless the latest key event is the press of Escape; then stops
+// the music, returns to text mode and ends the process with status 0, printing
+// nothing. Called once per frame or typed letter by the scenes.
+void CheckEscape();
+
+// Ends the show from any moment (closed window, SIGINT, SIGTERM): releases what
+// start-up has obtained so far in the order of the Escape abort, removes the
+// temporary module file if it still exists, and exits with `status`.
+// Called by the platform back ends on the show's thread.
+[[noreturn]] void QuitShow(int status);
+
+// Called by every back end's PlatformExit before the process ends: removes the
+// temporary module file if an error end left it (the player failing to load it).
+void ShowExitCleanup();

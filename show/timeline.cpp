@@ -1,0 +1,25 @@
+// The running order of the show.
+#include "show/timeline.h"
+
+#include "effects/title_reveal.h"
+#include "show/scene_marks.h"
+
+void RunTimeline() {
+    PrepareTimeline();
+    BackdropScene();
+    EmblemSpinScene();
+    WhiteOutScene();
+    TitlePictureScene();
+    ZoomScene();
+    TitleWordsScene();
+    MarkScene("TitleRevealScene");
+    TitleRevealScene();
+    CreditPagesScene();
+    SunObjectScene(20);
+    InterludeScene();
+    SunObjectScene(24);
+    FadeOutScene();
+    ClosingPagesScene();
+    FinaleScene();
+    ClosingFadeScene();
+}

@@ -1,0 +1,94 @@
+// The middle of the show: ten credit pages beside the waving mascot, two runs of
+// the rotating sun object, the interlude and the fade to black.
+#include <cstring>
+
+#include "effects/font_text.h"
+#include "effects/sun_object.h"
+#include "show/globals.h"
+#include "show/scene_marks.h"
+#include "show/timeline.h"
+#include "video/display.h"
+#include "video/frame.h"
+#include "video/palette.h"
+#include "video/sine_tables.h"
+
+namespace {
+
+struct CreditPage {
+    uint16_t endPosition;
+    uint16_t endRow;
+    const char* text;  // exactly 100 characters: five lines of 20
+};
+
+// "_" and space leave a cell empty; "[", "\" and "]" show a colon, a comma and a full stop.
+constexpr CreditPage CreditPages[10] = {
+    {10, 0, "__SO QUILLMOOR________INTRODUCES__________THE INTRODUCTION____IN NINETEEN_________NINETY FIVE]]]____"},
+    {11, 32, "]]]JA KOHTA____________SINUSSAKIN ASUU_____PIENI LEHMA]______________________________________NO_PINK"},
+    {13, 0, "STARRING[___________VORTEL]]]]]]]]]]GLIMMERTON]]]]]]]]]]CODEFENNIK_OF_Z]]]]MUSICAND_THE_SUPERMEMBER\\"},
+    {14, 32, "BRAMBLE]]]]]]]]]GFX\\U_________PICTURES\\_P_______ANIMATION\\__E______DESIGNING\\___R____COLORS_ETC]____"},
+    {16, 0, "AND_THE_NONMEMBER[____VELM_OF_KALIMAR\\____THIS_FONT___________BIG_THANKS____________________________"},
+    {18, 0, "FEATURING_____________A_SIMPLE_KUUSTAKIN__AURINKO_OBJECT__________________________TO_TURN_YOUR_HEAD_"},
+    {21, 16, "_ORANGES AND_________LEMONS___________________]_]_]__________________APPLES AND__________QUILLMOOR__"},
+    {25, 32, "AND_FINALLY_________GUEST_STARRING_______PERLA________________MAXIMILLO____________GRUNDEBACK_______"},
+    {27, 0, "SO_COMING_UP_NEXT___AND_LAST________________________________PSYKEDELIC_DESIGN___COLORS_ACTION_GROOVE"},
+    {28, 0, "SSS_U_U_RR__EEE_____S_ _U_U_R_R_E_E_____SSS_U_U_RR__EEE_______S_U_U_R_R_E_______SSS_UUU_R_R_EEE]_]_]"},
+};
+
+// Page n (1..10): TextLine := its text, then typed until its cue.
+void RunCreditPage(int n) {
+    const CreditPage& page = CreditPages[n - 1];
+    SetTextLine(page.text);
+    TypeTextPage(page.endPosition, page.endRow);
+}
+
+}  // namespace
+
+const char* CreditPageText(int n) { return CreditPages[n - 1].text; }
+
+void CreditPagesScene() {
+    MarkScene("CreditPagesScene");
+    ClearTextArea();
+    LoopI = static_cast<uint16_t>(LoopI + 8);
+    for (int n = 1; n <= 6; ++n) RunCreditPage(n);
+}
+
+void SunObjectScene(uint16_t endPosition) {
+    MarkScene("SunObjectScene");
+    RunSunObject(endPosition, 0);
+}
+
+void InterludeScene() {
+    MarkScene("InterludeScene");
+    FillBytes(Screen, 0, 64000, 0);
+    std::memcpy(WorkPalette, PicturePalette, sizeof WorkPalette);
+    WaitRetrace();
+    UploadWorkPalette();
+    SetTextLine(CreditPages[6].text);
+    BuildWaveTable();
+    CopyToScreen(0, 64000);
+    TypeTextPage(CreditPages[6].endPosition, CreditPages[6].endRow);
+}
+
+void FadeOutScene() {
+    MarkScene("FadeOutScene");
+    for (LoopI = 32;; --LoopI) {
+        for (LoopJ = 0; LoopJ < 768; ++LoopJ)
+            WorkPalette[LoopJ] = static_cast<uint8_t>(static_cast<uint16_t>(PicturePalette[LoopJ] * LoopI) >> 5);
+        WaitRetrace();
+        UploadWorkPalette();
+        if (LoopI == 0) break;
+    }
+}
+
+void ClosingPagesScene() {
+    MarkScene("ClosingPagesScene");
+    FillBytes(Screen, 0, 64000, 0);
+    BuildWaveTable();
+    for (LoopI = 0;; ++LoopI) {
+        WorkPalette[LoopI] = PicturePalette[LoopI];
+        if (LoopI == 767) break;
+    }
+    UploadWorkPalette();
+    CopyToScreen(0, 64000);
+    for (int n = 8; n <= 10; ++n) RunCreditPage(n);
+}

@@ -1,0 +1,118 @@
+// The opening of the show: backdrop, turning emblem, white-out, title picture,
+// zoom into the composition and the three title words.
+#include <cstring>
+
+#include "assets/assets.h"
+#include "effects/font_text.h"
+#include "effects/rotated_texture.h"
+#include "effects/zoom.h"
+#include "show/cues.h"
+#include "show/globals.h"
+#include "show/scene_marks.h"
+#include "show/startup.h"
+#include "show/timeline.h"
+#include "video/display.h"
+#include "video/frame.h"
+#include "video/palette.h"
+#include "video/sine_tables.h"
+
+namespace {
+
+// The emblem's square sits at x 96, y 36 of the backdrop; rows 36..163 are the
+// band that each frame copies to the screen and then restores.
+constexpr uint16_t EmblemOffset = 11616;     // 320 * 36 + 96
+constexpr uint16_t BandStart = 11520;        // 320 * 36
+constexpr uint16_t BandEnd = 52480;          // 320 * 164
+constexpr uint16_t BandBytes = 40960;
+constexpr uint16_t CleanBandOffset = 17000;  // where SourceBuffer keeps the clean band
+
+void RestoreEmblemBand() { std::memcpy(BackBuffer + BandStart, SourceBuffer + CleanBandOffset, BandBytes); }
+
+}  // namespace
+
+void PrepareTimeline() {
+    CopyFontBlock(FontStrip);
+    ObtainWorkBuffers();
+    BuildSineTables();
+}
+
+void BackdropScene() {
+    MarkScene("BackdropScene");
+    CopyBackdropBitmap(SourceBuffer);
+    ExpandBitmap(SourceBuffer, BackBuffer);
+    std::memcpy(SourceBuffer + CleanBandOffset, BackBuffer + BandStart, BandBytes);
+    WaitRetrace();
+    DacSetWriteIndex(0);
+    for (int k = 0; k < 768; ++k) DacWriteComponent(PicturePalette[k]);
+    CopyToScreen(0, 64000);
+    CopySunTexture(SourceBuffer);
+    WaitExactPosition(1);
+}
+
+void EmblemSpinScene() {
+    MarkScene("EmblemSpinScene");
+    LoopI = 0;
+    do {
+        ReadPlayerInfo();
+        LoopI = static_cast<uint16_t>((LoopI + 10) & 511);
+        DrawRotatedTexture(LoopI, EmblemOffset);
+        WaitRetrace();
+        CopyToScreen(BandStart, BandEnd);
+        RestoreEmblemBand();
+        CheckEscape();
+    } while (!CuePositionRow(2, 56));
+}
+
+void WhiteOutScene() {
+    MarkScene("WhiteOutScene");
+    LoopJ = static_cast<uint16_t>(LoopI + 10);
+    for (LoopI = 0; LoopI <= 16; ++LoopI) {
+        DrawRotatedTexture(static_cast<uint16_t>((LoopI * 10 + LoopJ) & 511), EmblemOffset);
+        for (LoopK = 0; LoopK < 768; ++LoopK) {
+            // P + ((63 - P) * LoopI) >> 4, in 16-bit unsigned arithmetic.
+            const uint16_t p = PicturePalette[LoopK];
+            const uint16_t lift = static_cast<uint16_t>(static_cast<uint16_t>((63u - p) * LoopI) >> 4);
+            WorkPalette[LoopK] = static_cast<uint8_t>(p + lift);
+        }
+        WaitRetrace();
+        UploadWorkPalette();
+        CopyToScreen(BandStart, BandEnd);
+        RestoreEmblemBand();
+        CheckEscape();
+    }
+}
+
+void TitlePictureScene() {
+    MarkScene("TitlePictureScene");
+    ShowTitlePicture();
+    FadeFromWhite();
+    FillBytes(BackBuffer, 0, 65535, 0);
+    CopyMascotPicture(SourceBuffer + 18000);
+    ComposeMascot();
+    LoopI = 1600;
+    FillBytes(SourceBuffer, 0, 65535, 0);
+    WaitPositionEscape(4);
+}
+
+void ZoomScene() {
+    MarkScene("ZoomScene");
+    while (static_cast<int16_t>(LoopI) > 128) {
+        WaitRetrace();
+        ZoomPicture(static_cast<int16_t>(LoopI), BackBuffer);
+        LoopI = static_cast<uint16_t>(LoopI - ((LoopI >> 5) | 1));
+        CheckEscape();
+    }
+    CopyToScreen(0, 64000);
+    WaitPosition(6);
+}
+
+void TitleWordsScene() {
+    MarkScene("TitleWordsScene");
+    TypeTitleWord("_______DESIGN_______", 28800);
+    WaitPositionRow(6, 32);
+    TypeTitleWord("______ORIGINAL______", 35200);
+    WaitPosition(7);
+    TypeTitleWord("_______WEIRD________", 41600);
+    BuildWaveTable();
+    WaitPositionRow(7, 32);
+}

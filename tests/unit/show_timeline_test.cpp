@@ -1,0 +1,142 @@
+// The whole show on the headless platform: every scene in order, each ending on
+// the query where its cue first holds, the fixed-length scenes taking their
+// frames, the music on time, and the same result on every run.
+#include <cstring>
+
+#include "headless_fixture.h"
+#include "show/cues.h"
+#include "show/slogans.h"
+#include "platform/console.h"
+#include "video/display.h"
+
+namespace {
+
+ShowRecord First, Second;
+uint8_t ScreenAfterShow[65536];
+std::vector<uint64_t> FirstRefreshHashes, SecondRefreshHashes;
+
+uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
+    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
+    return h;
+}
+
+class WholeShow : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        TempDirectory dir;
+        HeadlessReset();
+        HeadlessSetRefreshObserver([](uint64_t, const Refresh& r) {
+            FirstRefreshHashes.push_back(Fnv(r.dac, 768, Fnv(r.screen, 64000)) ^ r.maxScanLine);
+        });
+        First = RunShow({}, 7);
+        std::memcpy(ScreenAfterShow, Screen, sizeof Screen);
+        HeadlessSetRefreshObserver([](uint64_t, const Refresh& r) {
+            SecondRefreshHashes.push_back(Fnv(r.dac, 768, Fnv(r.screen, 64000)) ^ r.maxScanLine);
+        });
+        Second = RunShow({}, 7);
+        HeadlessReset();
+    }
+
+    // The queries made while scene `index` ran.
+    static std::vector<Query> QueriesOf(size_t index) {
+        const size_t from = First.scenes[index].firstQuery;
+        const size_t to = index + 1 < First.scenes.size() ? First.scenes[index + 1].firstQuery : First.queries.size();
+        return {First.queries.begin() + static_cast<long>(from), First.queries.begin() + static_cast<long>(to)};
+    }
+    static size_t SceneIndex(const std::string& name, int occurrence = 0) {
+        for (size_t i = 0; i < First.scenes.size(); ++i)
+            if (First.scenes[i].name == name && occurrence-- == 0) return i;
+        ADD_FAILURE() << "no scene " << name;
+        return 0;
+    }
+};
+
+TEST_F(WholeShow, RunsEverySceneInOrderAndEndsWithOneSlogan) {
+    std::vector<std::string> names;
+    for (const SceneStart& s : First.scenes) names.push_back(s.name);
+    EXPECT_EQ(names, (std::vector<std::string>{
+                         "BackdropScene", "EmblemSpinScene", "WhiteOutScene", "TitlePictureScene", "ZoomScene",
+                         "TitleWordsScene", "TitleRevealScene", "CreditPagesScene", "SunObjectScene",
+                         "InterludeScene", "SunObjectScene", "FadeOutScene", "ClosingPagesScene", "FinaleScene",
+                         "ClosingFadeScene"}));
+    EXPECT_EQ(First.result.exitStatus, 0);
+    HeadlessReset();
+    WriteSlogan(SloganIndexForSeed(7));
+    EXPECT_EQ(First.result.console, HeadlessConsoleOutput());
+    // About 2 1/4 minutes: the closing fade ends at row 62 of position 36.
+    EXPECT_NEAR(static_cast<double>(First.result.endTimeNs) / 1e9, 134.6, 0.2);
+}
+
+struct CueCase {
+    const char* scene;
+    int occurrence;
+    bool (*holds)(const Query&);
+};
+
+bool Exact1(const Query& q) { return q.position == 1; }
+bool P2R56(const Query& q) { return q.position >= 2 && q.row >= 56; }
+bool P4(const Query& q) { return q.position >= 4; }
+bool P6(const Query& q) { return q.position >= 6; }
+bool P7R32(const Query& q) { return q.position >= 7 && q.row >= 32; }
+bool P8(const Query& q) { return q.position >= 8; }
+bool P18(const Query& q) { return q.position >= 18; }
+bool P20(const Query& q) { return q.position >= 20; }
+bool P21R16(const Query& q) { return q.position >= 21 && q.row >= 16; }
+bool P24(const Query& q) { return q.position >= 24; }
+bool P28(const Query& q) { return q.position >= 28; }
+bool Exact36(const Query& q) { return q.position == 36; }
+bool Row62(const Query& q) { return q.row >= 62; }
+
+TEST_F(WholeShow, EachSceneEndsOnTheQueryWhereItsCueFirstHolds) {
+    const CueCase cases[] = {
+        {"BackdropScene", 0, Exact1},      {"EmblemSpinScene", 0, P2R56}, {"TitlePictureScene", 0, P4},
+        {"ZoomScene", 0, P6},              {"TitleWordsScene", 0, P7R32}, {"TitleRevealScene", 0, P8},
+        {"CreditPagesScene", 0, P18},      {"SunObjectScene", 0, P20},    {"InterludeScene", 0, P21R16},
+        {"SunObjectScene", 1, P24},        {"ClosingPagesScene", 0, P28}, {"FinaleScene", 0, Exact36},
+        {"ClosingFadeScene", 0, Row62},
+    };
+    for (const CueCase& c : cases) {
+        const std::vector<Query> q = QueriesOf(SceneIndex(c.scene, c.occurrence));
+        ASSERT_FALSE(q.empty()) << c.scene;
+        EXPECT_TRUE(c.holds(q.back())) << c.scene << " ended at " << q.back().position << "," << q.back().row;
+        // The wait or frame before the last one saw the cue not yet holding.
+        if (q.size() >= 2) EXPECT_FALSE(c.holds(q[q.size() - 2])) << c.scene;
+    }
+}
+
+TEST_F(WholeShow, FixedLengthScenesTakeTheirFrames) {
+    const auto refreshes = [&](const std::string& name) {
+        const size_t i = SceneIndex(name);
+        return First.scenes[i + 1].refresh - First.scenes[i].refresh;
+    };
+    EXPECT_EQ(refreshes("WhiteOutScene"), 17u);
+    EXPECT_EQ(refreshes("FadeOutScene"), 33u);
+    EXPECT_GE(refreshes("TitleRevealScene"), 33u);
+    // The zoom's 80 frames come before its wait for position 6.
+    const size_t zoom = SceneIndex("ZoomScene");
+    const Query firstWait = QueriesOf(zoom).front();
+    EXPECT_EQ(firstWait.refresh - First.scenes[zoom].refresh, 80u);
+}
+
+TEST_F(WholeShow, MusicCuesLandOnTime) {
+    // Position p starts at p * 480/133 s; the row delays at position 17 add 21 rows.
+    const double position = 480.0 / 133.0, row = 7.5 / 133.0;
+    EXPECT_NEAR(First.scenes[SceneIndex("EmblemSpinScene")].timeNs / 1e9, position, 0.003);
+    EXPECT_NEAR(First.scenes[SceneIndex("ZoomScene")].timeNs / 1e9, 4 * position, 0.003);
+    EXPECT_NEAR(First.scenes[SceneIndex("SunObjectScene")].timeNs / 1e9, 18 * position + 21 * row, 0.04);
+    EXPECT_NEAR(First.scenes[SceneIndex("InterludeScene")].timeNs / 1e9, 20 * position + 21 * row, 0.03);
+}
+
+TEST_F(WholeShow, HiddenScreenBytesStayZero) {
+    for (int i = 64004; i < 65536; ++i) ASSERT_EQ(ScreenAfterShow[i], 0) << i;
+}
+
+TEST_F(WholeShow, EveryRunIsIdentical) {
+    ASSERT_EQ(First.scenes.size(), Second.scenes.size());
+    for (size_t i = 0; i < First.scenes.size(); ++i) EXPECT_EQ(First.scenes[i].refresh, Second.scenes[i].refresh);
+    EXPECT_EQ(First.result.endTimeNs, Second.result.endTimeNs);
+    EXPECT_EQ(FirstRefreshHashes.size(), SecondRefreshHashes.size());
+    EXPECT_TRUE(FirstRefreshHashes == SecondRefreshHashes);
+}
+
+}  // namespace

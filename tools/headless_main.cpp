@@ -1,0 +1,126 @@
+// Runs the whole show on the headless platform's virtual clock, far faster than
+// real time, and writes what it showed and played: chosen refreshes as PNG
+// pictures (320x400, as the display shows them), the music as a WAV file, and a
+// log of the scenes with the refresh each one started on.
+//
+//   quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]... [--wav FILE]
+//                      [--key REFRESH:SCANCODE]... [--seed N] [--scenes]
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "platform/headless/headless.h"
+#include "show/scene_marks.h"
+#include "tools/png_io.h"
+
+namespace {
+
+bool PrintScenes = false;
+
+void LogScene(const char* name) {
+    if (PrintScenes)
+        std::fprintf(stderr, "refresh %llu (%.3f s): %s\n", static_cast<unsigned long long>(HeadlessRefreshCount()),
+                     static_cast<double>(HeadlessTimeNs()) / 1e9, name);
+}
+
+void WriteLe(std::ofstream& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
+    std::ofstream out(path, std::ios::binary);
+    if (!out) return false;
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    out.write("RIFF", 4);
+    WriteLe(out, 36 + dataBytes, 4);
+    out.write("WAVEfmt ", 8);
+    WriteLe(out, 16, 4);
+    WriteLe(out, 1, 2);           // PCM
+    WriteLe(out, 2, 2);           // stereo
+    WriteLe(out, 44100, 4);
+    WriteLe(out, 44100 * 4, 4);
+    WriteLe(out, 4, 2);
+    WriteLe(out, 16, 2);
+    out.write("data", 4);
+    WriteLe(out, dataBytes, 4);
+    for (int16_t s : samples) WriteLe(out, static_cast<uint16_t>(s), 2);
+    return static_cast<bool>(out);
+}
+
+[[noreturn]] void Usage() {
+    std::fprintf(stderr,
+                 "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]... [--wav FILE]\n"
+                 "                          [--key REFRESH:SCANCODE]... [--seed N] [--scenes]\n");
+    std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    std::string pngDir, wavPath;
+    uint64_t every = 0;
+    std::set<uint64_t> chosen;
+    std::vector<ScriptedKey> keys;
+    uint32_t seed = 0;
+    for (int i = 1; i < argc; ++i) {
+        const std::string arg = argv[i];
+        auto value = [&]() -> std::string {
+            if (i + 1 >= argc) Usage();
+            return argv[++i];
+        };
+        if (arg == "--png-dir") pngDir = value();
+        else if (arg == "--every") every = std::strtoull(value().c_str(), nullptr, 10);
+        else if (arg == "--refresh") chosen.insert(std::strtoull(value().c_str(), nullptr, 10));
+        else if (arg == "--wav") wavPath = value();
+        else if (arg == "--seed") seed = static_cast<uint32_t>(std::strtoul(value().c_str(), nullptr, 10));
+        else if (arg == "--scenes") PrintScenes = true;
+        else if (arg == "--key") {
+            const std::string v = value();
+            const size_t colon = v.find(':');
+            if (colon == std::string::npos) Usage();
+            ScriptedKey key;
+            key.atRefresh = std::strtoll(v.substr(0, colon).c_str(), nullptr, 10);
+            key.scanCode = static_cast<uint8_t>(std::strtoul(v.substr(colon + 1).c_str(), nullptr, 10));
+            keys.push_back(key);
+        } else Usage();
+    }
+
+    HeadlessReset();
+    HeadlessSetTimeOfDay(seed);
+    HeadlessSetKeyScript(keys);
+    SceneObserver = LogScene;
+    std::vector<uint32_t> rgb(320 * 400);
+    bool writeFailed = false;
+    if (!pngDir.empty()) {
+        HeadlessSetRefreshObserver([&](uint64_t number, const Refresh& refresh) {
+            if (!chosen.count(number) && !(every > 0 && number % every == 0)) return;
+            RefreshToRgb(refresh, rgb.data());
+            char name[64];
+            std::snprintf(name, sizeof name, "/refresh-%06llu.png", static_cast<unsigned long long>(number));
+            std::string error;
+            if (!WriteRgbPng(pngDir + name, 320, 400, rgb.data(), &error)) {
+                if (!writeFailed) std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+                writeFailed = true;
+            }
+        });
+    }
+    std::vector<int16_t> audio;
+    if (!wavPath.empty())
+        HeadlessSetAudioObserver([&](const int16_t* s, uint32_t frames) { audio.insert(audio.end(), s, s + 2 * frames); });
+
+    const HeadlessRunResult result = HeadlessRunShow();
+    std::fputs(result.console.c_str(), stdout);
+    std::fputs(HeadlessWarnings().c_str(), stderr);
+    std::fprintf(stderr, "quillmoor-headless: ended with status %d after %llu refreshes (%.3f s of show)\n",
+                 result.exitStatus, static_cast<unsigned long long>(result.refreshes),
+                 static_cast<double>(result.endTimeNs) / 1e9);
+    if (!wavPath.empty() && !WriteWav(wavPath, audio)) {
+        std::fprintf(stderr, "quillmoor-headless: cannot write %s\n", wavPath.c_str());
+        return 1;
+    }
+    return writeFailed ? 1 : result.exitStatus;
+}
