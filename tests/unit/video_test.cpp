@@ -116,10 +116,10 @@ TEST_F(VideoTest, WaitRetraceReturnsAtTheEndOfAPulse) {
 }
 
 TEST(RefreshClock, SeventyHertzWithoutDrift) {
-    // 70.0863 Hz: refresh 70,086 starts just before 1000 s... checked over the whole show.
-    EXPECT_EQ(NsAtTicks(TicksPerRefresh), 14268123u);
+    // 359,200 dots at 25.175 MHz: 14,268,123.14 ns, counted exactly over any number of refreshes.
+    EXPECT_EQ(NsAtTicks(TicksPerRefresh), 14268124u);
     const uint64_t tenThousand = NsAtTicks(10000 * TicksPerRefresh);
-    EXPECT_EQ(tenThousand, 142681231231u);  // 10,000 * 359,200 / 25.175 MHz, rounded up
+    EXPECT_EQ(tenThousand, 142681231381u);  // 142,681,231,380.3 ns, rounded up
     EXPECT_TRUE(RetraceOnAt(tenThousand));
     EXPECT_FALSE(RetraceOnAt(tenThousand + 64000));  // the pulse lasts 63.56 us
     EXPECT_EQ(NextRetraceEdgeNs(tenThousand), NsAtTicks(10000 * TicksPerRefresh + TicksPerPulse));
@@ -146,6 +146,7 @@ TEST_F(VideoTest, FadeFromWhiteTakesThirtyThreeRetracesAndEndsOnThePicturePalett
         if (uploadsSeen == 1) firstWhite = std::all_of(r.dac, r.dac + 768, [](uint8_t c) { return c == 63; });
         ++uploadsSeen;
     });
+    HeadlessAdvance(5000000);  // between two pulses
     const uint64_t start = HeadlessRefreshCount();
     FadeFromWhite();
     EXPECT_EQ(HeadlessRefreshCount() - start, 33u);
