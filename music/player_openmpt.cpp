@@ -3,13 +3,13 @@
 // position of the sample the listener hears now, not of the last one rendered.
 // With a sound device the device's audio thread renders; on the silent device
 // (and on the headless clock) the queries render on demand up to the show's clock.
+#include <fcntl.h>
 #include <libopenmpt/libopenmpt.hpp>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
 #include <deque>
-#include <fstream>
-#include <iterator>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -118,6 +118,25 @@ uint16_t SetVolume(uint8_t volume) {
 
 PlayerOperations ModulePlayer = {ReadInfo, SetVolume};
 
+// The whole file into `bytes`; 0, or the error code of what went wrong.
+uint16_t ReadWholeFile(const char* fileName, std::vector<char>* bytes) {
+    const int fd = open(fileName, O_RDONLY | O_CLOEXEC);
+    if (fd < 0) return errno == ENOENT ? 23 : 13;  // "File does not exist", "Unable to open file"
+    char block[16384];
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) {
+            close(fd);
+            return 14;  // "Unable to read file"
+        }
+        if (n == 0) break;
+        bytes->insert(bytes->end(), block, block + n);
+    }
+    close(fd);
+    return 0;
+}
+
 }  // namespace
 
 uint16_t PreparePlayer() {
@@ -142,10 +161,9 @@ uint16_t StartPlayer() {
 
 uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHandleType* module) {
     (void)extraChannels;  // the show asks for no extra channels
-    std::ifstream file(fileName, std::ios::binary);
-    if (!file) PlayerFail(PlayerErrorText[errno == ENOENT ? 23 : 13]);
-    std::vector<char> bytes((std::istreambuf_iterator<char>(file)), std::istreambuf_iterator<char>());
-    if (file.bad()) PlayerFail(PlayerErrorText[14]);
+    std::vector<char> bytes;
+    const uint16_t loadError = ReadWholeFile(fileName, &bytes);
+    if (loadError != 0) PlayerFail(PlayerErrorText[loadError]);
     // Scream Tracker 3 only, told from the header within the first 1,084 bytes.
     if (bytes.size() < 96 || bytes[29] != 16 || std::memcmp(bytes.data() + 44, "SCRM", 4) != 0)
         PlayerFail("Unknown module format");

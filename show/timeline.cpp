@@ -2,7 +2,6 @@
 #include "show/timeline.h"
 
 #include "effects/title_reveal.h"
-#include "show/scene_marks.h"
 
 void RunTimeline() {
     PrepareTimeline();
@@ -12,7 +11,6 @@ void RunTimeline() {
     TitlePictureScene();
     ZoomScene();
     TitleWordsScene();
-    MarkScene("TitleRevealScene");
     TitleRevealScene();
     CreditPagesScene();
     SunObjectScene(20);

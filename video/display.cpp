@@ -23,7 +23,9 @@ uint16_t Advance(uint16_t cursor) { return static_cast<uint16_t>((cursor + 1) % 
 
 void SetGraphicsMode() {
     std::memset(Screen, 0, sizeof Screen);
-    DacTable[0] = DacTable[1] = DacTable[2] = 0;
+    // Entry 0 black; the others are never shown before the show loads its palette,
+    // and a fresh mode starts them black too, so every run shows the same refreshes.
+    std::memset(DacTable, 0, sizeof DacTable);
     MaxScanLineValue = 1;
     PlatformGraphicsMode();
 }

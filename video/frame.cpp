@@ -1,6 +1,8 @@
 // The two work buffers, the retrace wait and the copy and fill primitives.
 #include "video/frame.h"
 
+#include <cstring>
+
 #include "video/display.h"
 
 uint8_t* SourceBuffer = nullptr;
@@ -13,6 +15,9 @@ uint8_t BackStorage[65536];
 }  // namespace
 
 void ObtainWorkBuffers() {
+    // Their contents are undefined to the show; zero makes every run alike.
+    std::memset(SourceStorage, 0, sizeof SourceStorage);
+    std::memset(BackStorage, 0, sizeof BackStorage);
     SourceBuffer = SourceStorage;
     BackBuffer = BackStorage;
 }

@@ -100,7 +100,9 @@ TEST_F(WholeShow, EachSceneEndsOnTheQueryWhereItsCueFirstHolds) {
         ASSERT_FALSE(q.empty()) << c.scene;
         EXPECT_TRUE(c.holds(q.back())) << c.scene << " ended at " << q.back().position << "," << q.back().row;
         // The wait or frame before the last one saw the cue not yet holding.
-        if (q.size() >= 2) EXPECT_FALSE(c.holds(q[q.size() - 2])) << c.scene;
+        if (q.size() >= 2) {
+            EXPECT_FALSE(c.holds(q[q.size() - 2])) << c.scene;
+        }
     }
 }
 
@@ -120,11 +122,18 @@ TEST_F(WholeShow, FixedLengthScenesTakeTheirFrames) {
 
 TEST_F(WholeShow, MusicCuesLandOnTime) {
     // Position p starts at p * 480/133 s; the row delays at position 17 add 21 rows.
+    // The mixer counts whole samples per tick (828.9 -> 828), so the music runs
+    // about 0.11 % ahead of the nominal time; the cues follow what is heard.
     const double position = 480.0 / 133.0, row = 7.5 / 133.0;
-    EXPECT_NEAR(First.scenes[SceneIndex("EmblemSpinScene")].timeNs / 1e9, position, 0.003);
-    EXPECT_NEAR(First.scenes[SceneIndex("ZoomScene")].timeNs / 1e9, 4 * position, 0.003);
-    EXPECT_NEAR(First.scenes[SceneIndex("SunObjectScene")].timeNs / 1e9, 18 * position + 21 * row, 0.04);
-    EXPECT_NEAR(First.scenes[SceneIndex("InterludeScene")].timeNs / 1e9, 20 * position + 21 * row, 0.03);
+    // Waits see a cue within 1 ms; frame loops within a frame of its query (a text
+    // page queries at the start of its two-refresh iteration, so up to four refreshes).
+    const auto near = [](double seen, double nominal, double late) {
+        EXPECT_NEAR(seen, nominal - nominal * 0.00114 + late / 2, 0.002 + late / 2);
+    };
+    near(First.scenes[SceneIndex("EmblemSpinScene")].timeNs / 1e9, position, 0);
+    near(First.scenes[SceneIndex("ZoomScene")].timeNs / 1e9, 4 * position, 0);
+    near(First.scenes[SceneIndex("SunObjectScene")].timeNs / 1e9, 18 * position + 21 * row, 0.058);
+    near(First.scenes[SceneIndex("InterludeScene")].timeNs / 1e9, 20 * position + 21 * row, 0.015);
 }
 
 TEST_F(WholeShow, HiddenScreenBytesStayZero) {
