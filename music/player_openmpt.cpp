@@ -209,6 +209,13 @@ uint16_t ShutPlayer() {
         SoundOutputClose();
         DeviceOpen = false;
     }
+    // A module still playing (the error end comes here without EndModule) is closed too.
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        delete Playing;
+        Playing = nullptr;
+        Stamps.clear();
+    }
     TimerRunning = false;
     Prepared = false;
     return 0;

@@ -2,6 +2,7 @@
 // word pace, the text page's letters, counters, cue and wave panel.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstring>
 #include <random>
 #include <string>
