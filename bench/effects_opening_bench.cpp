@@ -3,9 +3,8 @@
 // a percentage of the 14.268 ms refresh period.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
-
 #include "assets/assets.h"
+#include "bench/refresh_share.h"
 #include "effects/font_text.h"
 #include "effects/rotated_texture.h"
 #include "effects/zoom.h"
@@ -16,20 +15,6 @@
 #include "video/sine_tables.h"
 
 namespace {
-
-constexpr double RefreshSeconds = 0.014268123;
-
-// Runs frame() once per iteration and reports its mean time as a share of one refresh.
-template <class Frame>
-void RunFrames(benchmark::State& state, Frame frame) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frame();
-        benchmark::ClobberMemory();
-    }
-    const double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
-    state.counters["refresh_pct"] = 100.0 * seconds / static_cast<double>(state.iterations()) / RefreshSeconds;
-}
 
 // The backdrop in BackBuffer and the emblem texture in SourceBuffer, as the emblem scene has them.
 void PrepareEmblem() {

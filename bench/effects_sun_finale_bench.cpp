@@ -1,32 +1,17 @@
 // Cost of one sun-object frame and one finale frame, as a share of the 14.27 ms
-// refresh period (the counter "pct_refresh": 100 would use the whole period).
+// refresh period (the counter "refresh_pct": 100 would use the whole period).
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstring>
 
 #include "assets/assets.h"
+#include "bench/refresh_share.h"
 #include "effects/finale_frame.h"
 #include "effects/sun_object.h"
 #include "video/display.h"
 #include "video/frame.h"
 
 namespace {
-
-constexpr double RefreshSeconds = 0.01427;
-
-// Runs `frame` once per iteration and reports its mean time in percent of a refresh.
-template <typename Frame>
-void RunAndReportShareOfRefresh(benchmark::State& state, Frame frame) {
-    const auto start = std::chrono::steady_clock::now();
-    for (auto _ : state) {
-        frame();
-        benchmark::ClobberMemory();
-    }
-    const std::chrono::duration<double> elapsed = std::chrono::steady_clock::now() - start;
-    const double perFrame = elapsed.count() / static_cast<double>(state.iterations());
-    state.counters["pct_refresh"] = 100.0 * perFrame / RefreshSeconds;
-}
 
 // A sun object well into its run: full zoom, trails on screen.
 void StartSunScene(SunObjectState& scene) {
@@ -46,7 +31,7 @@ void StartSunScene(SunObjectState& scene) {
 void SunObjectFrame(benchmark::State& state) {
     SunObjectState scene{};
     StartSunScene(scene);
-    RunAndReportShareOfRefresh(state, [&] {
+    RunFrames(state, [&] {
         TurnSunObject(scene);
         DrawSunTriangles(scene);
         DriftSunSample(scene);
@@ -60,7 +45,7 @@ BENCHMARK(SunObjectFrame);
 void SunObjectTurn(benchmark::State& state) {
     SunObjectState scene{};
     StartSunScene(scene);
-    RunAndReportShareOfRefresh(state, [&] {
+    RunFrames(state, [&] {
         TurnSunObject(scene);
         benchmark::DoNotOptimize(scene.screenX1[0]);
     });
@@ -71,14 +56,14 @@ void SunObjectTriangles(benchmark::State& state) {
     SunObjectState scene{};
     StartSunScene(scene);
     TurnSunObject(scene);
-    RunAndReportShareOfRefresh(state, [&] { DrawSunTriangles(scene); });
+    RunFrames(state, [&] { DrawSunTriangles(scene); });
 }
 BENCHMARK(SunObjectTriangles);
 
 void SunObjectTrails(benchmark::State& state) {
     SunObjectState scene{};
     StartSunScene(scene);
-    RunAndReportShareOfRefresh(state, [] { FeedSunTrails(1604); });
+    RunFrames(state, [] { FeedSunTrails(1604); });
 }
 BENCHMARK(SunObjectTrails);
 
@@ -87,7 +72,7 @@ void FinaleFrame(benchmark::State& state) {
     ObtainWorkBuffers();
     CopyAnimationBlock(SourceBuffer);
     uint16_t frame = 0;
-    RunAndReportShareOfRefresh(state, [&] {
+    RunFrames(state, [&] {
         BlendFinaleFrame(static_cast<uint16_t>(4096 * frame));
         frame = static_cast<uint16_t>((frame + 1) % 10);
     });

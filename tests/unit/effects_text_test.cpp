@@ -10,6 +10,7 @@
 
 #include "effects/font_text.h"
 #include "platform/headless/headless.h"
+#include "fake_player.h"
 #include "show/globals.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -81,24 +82,15 @@ protected:
         ObtainWorkBuffers();
         FillTestFont();
         std::memset(Screen, Background, sizeof Screen);
-        savedOps_ = PlayerOps;
-        savedInfo_ = PlayerInfo;
-        PlayerOps = &ops_;
-        PlayerInfo = &info_;
         Queries = 0;
         Script = {{0, 0}};
         WaitRetrace();  // off the pulse of time 0: from here every wait is one refresh
     }
     void TearDown() override {
         HeadlessReset();
-        PlayerOps = savedOps_;
-        PlayerInfo = savedInfo_;
     }
 
-    PlayerOperations ops_{ScriptedRead, nullptr};
-    PlayerInfoRecord info_{};
-    PlayerOperations* savedOps_ = nullptr;
-    PlayerInfoRecord* savedInfo_ = nullptr;
+    FakePlayer player_{ScriptedRead};
 };
 
 // --- glyphs -------------------------------------------------------------------

@@ -13,6 +13,7 @@
 #include "effects/sun_object.h"
 #include "effects/triangle.h"
 #include "platform/headless/headless.h"
+#include "fake_player.h"
 #include "show/globals.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -32,10 +33,6 @@ uint16_t ScriptedRead(PlayerInfoRecord* info) {
     Script(Queries, *info);
     return 0;
 }
-uint16_t IgnoreVolume(uint8_t) { return 0; }
-
-PlayerOperations ScriptedOps{ScriptedRead, IgnoreVolume};
-PlayerInfoRecord ScriptedInfo{};
 
 uint8_t LargestByte(int from, int to) {
     return *std::max_element(SourceBuffer + from, SourceBuffer + to);
@@ -47,21 +44,14 @@ protected:
 
     void SetUp() override {
         HeadlessReset();
-        savedOps = PlayerOps;
-        savedInfo = PlayerInfo;
-        PlayerOps = &ScriptedOps;
-        PlayerInfo = &ScriptedInfo;
-        ScriptedInfo = PlayerInfoRecord{};
         Queries = 0;
         Script = [](int, PlayerInfoRecord& info) { info.position = 0xFFFF; info.row = 63; };
         BuildSunTables();
     }
 
-    void TearDown() override {
-        PlayerOps = savedOps;
-        PlayerInfo = savedInfo;
-        HeadlessReset();
-    }
+    void TearDown() override { HeadlessReset(); }
+
+    FakePlayer player_{ScriptedRead};
 
     // The scene's frames stepped by hand from a black buffer (no palette, no wait).
     static void StepFrames(SunObjectState& state, int frames) {
@@ -76,9 +66,6 @@ protected:
             FeedSunTrails(state.sampleOffset);
         }
     }
-
-    PlayerOperations* savedOps = nullptr;
-    PlayerInfoRecord* savedInfo = nullptr;
 };
 
 // --- tables and model --------------------------------------------------------

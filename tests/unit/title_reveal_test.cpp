@@ -11,6 +11,7 @@
 #include "effects/font_text.h"
 #include "effects/title_reveal.h"
 #include "platform/headless/headless.h"
+#include "fake_player.h"
 #include "show/globals.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -53,24 +54,15 @@ protected:
         std::mt19937 random(8);
         for (int i = 0; i < 64000; ++i) BackBuffer[i] = static_cast<uint8_t>(1 + random() % 255);
         std::memset(BackBuffer + 64000, 0, 1536);  // the tail as the buffer clear left it
-        savedOps_ = PlayerOps;
-        savedInfo_ = PlayerInfo;
-        PlayerOps = &ops_;
-        PlayerInfo = &info_;
         Frames.clear();
         Positions = {8};
         WaitRetrace();  // off the pulse of time 0: from here every wait is one refresh
     }
     void TearDown() override {
         HeadlessReset();
-        PlayerOps = savedOps_;
-        PlayerInfo = savedInfo_;
     }
 
-    PlayerOperations ops_{ScriptedRead, nullptr};
-    PlayerInfoRecord info_{};
-    PlayerOperations* savedOps_ = nullptr;
-    PlayerInfoRecord* savedInfo_ = nullptr;
+    FakePlayer player_{ScriptedRead};
 };
 
 // Positions for a scene whose query n first shows position 8 (or later).
