@@ -8,6 +8,8 @@
 #include <set>
 
 #include "headless_fixture.h"
+#include "assets/assets.h"
+#include "assets/module_file.h"
 #include "music/player.h"
 #include "platform/console.h"
 #include "show/slogans.h"
@@ -110,6 +112,40 @@ TEST_F(StartUpTest, EscapeDuringAWaitWithoutTestIsLostButHeldEscapeAborts) {
     ASSERT_FALSE(held.scenes.empty());
     EXPECT_EQ(held.scenes.back().name, "EmblemSpinScene");
     EXPECT_LE(held.result.refreshes, held.scenes.back().refresh + 2);
+}
+
+TEST_F(StartUpTest, ModuleCopyIsOwnerOnlyAndTheScrubRemovesIt) {
+    std::ofstream("ripperss.uck") << "old";
+    chmod("ripperss.uck", 0666);
+    WriteModuleFile();
+    struct stat st{};
+    ASSERT_EQ(lstat("ripperss.uck", &st), 0);
+    EXPECT_TRUE(S_ISREG(st.st_mode));
+    EXPECT_EQ(st.st_mode & 0777, 0600u);
+    EXPECT_EQ(ReadFile("ripperss.uck"), std::string(reinterpret_cast<const char*>(ModuleBlock), sizeof ModuleBlock));
+    ScrubTempFile();
+    EXPECT_TRUE(dir.Entries().empty());
+}
+
+TEST_F(StartUpTest, EscapeDuringASunObjectRunEndsItAndAbortsAtTheNextPage) {
+    // First run (refreshes ~4634..5136): the run ends, the interlude's page aborts.
+    const ShowRecord first = RunShow({{.atRefresh = 4800, .scanCode = EscapePress}});
+    EXPECT_EQ(first.result.exitStatus, 0);
+    EXPECT_EQ(first.result.console, "");
+    ASSERT_GE(first.scenes.size(), 2u);
+    EXPECT_EQ(first.scenes[first.scenes.size() - 2].name, "SunObjectScene");
+    EXPECT_EQ(first.scenes.back().name, "InterludeScene");
+    EXPECT_LE(first.scenes.back().refresh, 4802u);  // the run ended after the frame it saw Escape in
+    EXPECT_LE(first.result.refreshes, first.scenes.back().refresh + 4);  // one page iteration
+    // Second run (~5455..6147): the 33 frames of the fade to black come first.
+    const ShowRecord second = RunShow({{.atRefresh = 5800, .scanCode = EscapePress}});
+    EXPECT_EQ(second.result.exitStatus, 0);
+    ASSERT_GE(second.scenes.size(), 3u);
+    EXPECT_EQ(second.scenes[second.scenes.size() - 3].name, "SunObjectScene");
+    EXPECT_EQ(second.scenes[second.scenes.size() - 2].name, "FadeOutScene");
+    EXPECT_EQ(second.scenes.back().name, "ClosingPagesScene");
+    EXPECT_EQ(second.scenes.back().refresh - second.scenes[second.scenes.size() - 2].refresh, 33u);
+    EXPECT_LE(second.result.refreshes, second.scenes.back().refresh + 4);
 }
 
 TEST(Slogans, EachIsWrittenAsUtf8AndEveryIndexCanBeDrawn) {
