@@ -83,6 +83,8 @@ bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* e
     if (!file) return Fail(error, path + ": cannot be opened");
     png_structp png = png_create_read_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
     png_infop info = png ? png_create_info_struct(png) : nullptr;
+    // Made before setjmp, so that a longjmp out of libpng skips no destructor.
+    std::vector<png_bytep> rows;
     if (!info) {
         png_destroy_read_struct(&png, nullptr, nullptr);
         return Fail(error, path + ": out of memory");
@@ -112,7 +114,7 @@ bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* e
         image->palette.push_back(plte[i].blue);
     }
     image->pixels.assign(static_cast<size_t>(image->width) * static_cast<size_t>(image->height), 0);
-    std::vector<png_bytep> rows(static_cast<size_t>(image->height));
+    rows.resize(static_cast<size_t>(image->height));
     for (int y = 0; y < image->height; ++y)
         rows[static_cast<size_t>(y)] = image->pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image->width);
     png_read_image(png, rows.data());
