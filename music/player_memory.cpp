@@ -14,8 +14,8 @@ void PlayerSetFreeMemory(uint32_t bytes) { FreeMemory = bytes; }
 
 uint16_t PlayerGetMem(uint32_t size, void** block) {
     *block = nullptr;
-    if (size >= 65530) return 4;  // "Invalid conventional memory block"
     if (size > FreeMemory) return 2;  // "Out of conventional memory"
+    if (size >= 65530) return 4;      // "Invalid conventional memory block"
     void* p = std::calloc(1, size == 0 ? 1 : size);
     if (!p) return 2;
     FreeMemory -= size;

@@ -9,7 +9,6 @@
 
 #include <cerrno>
 #include <cstring>
-#include <deque>
 #include <memory>
 #include <mutex>
 #include <ostream>
@@ -52,8 +51,23 @@ PlayedModule* Playing = nullptr;
 uint8_t Volume = 64;
 uint64_t RenderedFrames = 0;  // frames rendered (or silence delivered) so far
 uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
-std::deque<Stamp> Stamps;
+// The stamps of music rendered but not yet heard, oldest first, in a fixed ring
+// so that the audio thread never allocates (8,192 chunks: 11.9 s of music).
+constexpr size_t StampCapacity = 8192;
+Stamp StampRing[StampCapacity];
+size_t StampFirst = 0, StampCount = 0;
 Stamp LastStamp{0, 0, 0, 0};
+
+void ClearStamps() { StampFirst = StampCount = 0; }
+
+void PushStamp(const Stamp& stamp) {
+    if (StampCount == StampCapacity) {  // far behind: forget the oldest
+        StampFirst = (StampFirst + 1) % StampCapacity;
+        --StampCount;
+    }
+    StampRing[(StampFirst + StampCount) % StampCapacity] = stamp;
+    ++StampCount;
+}
 
 // Renders `frames` frames into `out` (or discards them when out is null), leaving stamps.
 void RenderLocked(int16_t* out, uint32_t frames) {
@@ -69,7 +83,7 @@ void RenderLocked(int16_t* out, uint32_t frames) {
             LastStamp = Stamp{RenderedFrames + n, static_cast<uint16_t>(m.get_current_order()),
                               static_cast<uint16_t>(m.get_current_row()),
                               static_cast<uint16_t>(m.get_current_pattern())};
-            Stamps.push_back(LastStamp);
+            PushStamp(LastStamp);
         } else {
             std::memset(dest, 0, n * 2 * sizeof(int16_t));
         }
@@ -89,12 +103,15 @@ uint64_t SilentFramesNow() {
     return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * MixingRate / 1000000000u);
 }
 
-// The stamp of frame `heard`; older stamps are dropped.
+// The stamp of the chunk that holds frame `heard`: the oldest one that does not
+// end before it. Stamps of chunks already heard are dropped; the newest is always
+// kept (when rendering falls behind, it is the best answer there is).
 Stamp StampForLocked(uint64_t heard) {
-    while (Stamps.size() > 1 && Stamps[1].endFrame <= heard) Stamps.pop_front();
-    if (Stamps.empty()) return LastStamp;
-    if (Stamps.front().endFrame < heard) return Stamps.back();  // rendering fell behind
-    return Stamps.front();
+    while (StampCount > 1 && StampRing[StampFirst].endFrame < heard) {
+        StampFirst = (StampFirst + 1) % StampCapacity;
+        --StampCount;
+    }
+    return StampCount > 0 ? StampRing[StampFirst] : LastStamp;
 }
 
 uint16_t ReadInfo(PlayerInfoRecord* info) {
@@ -149,7 +166,7 @@ uint16_t StartPlayer() {
     {
         std::lock_guard<std::mutex> guard(Lock);
         RenderedFrames = 0;
-        Stamps.clear();
+        ClearStamps();
         LastStamp = Stamp{0, 0, 0, 0};
         Volume = 64;
     }
@@ -185,7 +202,7 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
             RenderedFrames = 0;
         }
         LastStamp = Stamp{RenderedFrames, 0, 0, 0};
-        Stamps.clear();
+        ClearStamps();
     }
     *module = Playing;
     return 0;
@@ -197,10 +214,12 @@ PlayerOperations* ModulePlayerOps(ModuleHandleType) { return &ModulePlayer; }
 
 uint16_t EndModule(ModuleHandleType module) {
     if (!module) PlayerFail(PlayerErrorText[22]);
-    std::lock_guard<std::mutex> guard(Lock);
-    if (Playing == module) Playing = nullptr;
-    delete module;
-    Stamps.clear();
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        if (Playing == module) Playing = nullptr;
+        ClearStamps();
+    }
+    delete module;  // outside the lock: the audio thread goes on with silence meanwhile
     return 0;
 }
 
@@ -210,12 +229,14 @@ uint16_t ShutPlayer() {
         DeviceOpen = false;
     }
     // A module still playing (the error end comes here without EndModule) is closed too.
+    PlayedModule* left = nullptr;
     {
         std::lock_guard<std::mutex> guard(Lock);
-        delete Playing;
+        left = Playing;
         Playing = nullptr;
-        Stamps.clear();
+        ClearStamps();
     }
+    delete left;
     TimerRunning = false;
     Prepared = false;
     return 0;

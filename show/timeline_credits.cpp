@@ -34,10 +34,14 @@ constexpr CreditPage CreditPages[10] = {
     {28, 0, "SSS_U_U_RR__EEE_____S_ _U_U_R_R_E_E_____SSS_U_U_RR__EEE_______S_U_U_R_R_E_______SSS_UUU_R_R_EEE]_]_]"},
 };
 
+constexpr const char* PageNames[10] = {"Page 1", "Page 2", "Page 3", "Page 4", "Page 5",
+                                       "Page 6", "Page 7", "Page 8", "Page 9", "Page 10"};
+
 // Page n (1..10): TextLine := its text, then typed until its cue.
 void RunCreditPage(int n) {
     const CreditPage& page = CreditPages[n - 1];
     SetTextLine(page.text);
+    MarkScene(PageNames[n - 1]);
     TypeTextPage(page.endPosition, page.endRow);
 }
 
@@ -66,14 +70,17 @@ void InterludeScene() {
     SetTextLine(CreditPages[6].text);
     BuildWaveTable();
     CopyToScreen(0, 64000);
+    MarkScene(PageNames[6]);
     TypeTextPage(CreditPages[6].endPosition, CreditPages[6].endRow);
 }
 
 void FadeOutScene() {
     MarkScene("FadeOutScene");
     for (LoopI = 32;; --LoopI) {
-        for (LoopJ = 0; LoopJ < 768; ++LoopJ)
+        for (LoopJ = 0;; ++LoopJ) {
             WorkPalette[LoopJ] = static_cast<uint8_t>(static_cast<uint16_t>(PicturePalette[LoopJ] * LoopI) >> 5);
+            if (LoopJ == 767) break;
+        }
         WaitRetrace();
         UploadWorkPalette();
         if (LoopI == 0) break;

@@ -37,10 +37,11 @@ void FinaleScene() {
     for (;;) {
         LoopJ = static_cast<uint16_t>(LoopJ + 1);
         if (static_cast<int16_t>(LoopJ) >= 5) LoopJ = 0;
-        for (LoopI = 0; LoopI < 64; ++LoopI) {
+        for (LoopI = 0;; ++LoopI) {
             uint8_t rgb[3];
             FinaleRampColour(LoopJ, LoopI, rgb);
             SetDacEntry(static_cast<uint8_t>(LoopI), rgb[0], rgb[1], rgb[2]);
+            if (LoopI == 63) break;
         }
         CheckEscape();
         for (uint16_t frame = 0; frame <= 9; ++frame) DrawFinaleFrame(static_cast<uint16_t>(frame * FrameBytes));
@@ -60,8 +61,10 @@ void ClosingFadeScene() {
     do {
         LoopJ = static_cast<uint16_t>(63 - LoopJ);
         PlayerOps->SetMusicVolume(static_cast<uint8_t>(LoopJ));
-        for (LoopI = 0; LoopI < 768; ++LoopI)
+        for (LoopI = 0;; ++LoopI) {
             WorkPalette[LoopI] = static_cast<uint8_t>(static_cast<uint16_t>(PicturePalette[LoopI] * LoopJ) >> 6);
+            if (LoopI == 767) break;
+        }
         WaitRetrace();
         UploadWorkPalette();
         ReadPlayerInfo();

@@ -66,19 +66,21 @@ void EmblemSpinScene() {
 void WhiteOutScene() {
     MarkScene("WhiteOutScene");
     LoopJ = static_cast<uint16_t>(LoopI + 10);
-    for (LoopI = 0; LoopI <= 16; ++LoopI) {
+    for (LoopI = 0;; ++LoopI) {
         DrawRotatedTexture(static_cast<uint16_t>((LoopI * 10 + LoopJ) & 511), EmblemOffset);
-        for (LoopK = 0; LoopK < 768; ++LoopK) {
+        for (LoopK = 0;; ++LoopK) {
             // P + ((63 - P) * LoopI) >> 4, in 16-bit unsigned arithmetic.
             const uint16_t p = PicturePalette[LoopK];
             const uint16_t lift = static_cast<uint16_t>(static_cast<uint16_t>((63u - p) * LoopI) >> 4);
             WorkPalette[LoopK] = static_cast<uint8_t>(p + lift);
+            if (LoopK == 767) break;
         }
         WaitRetrace();
         UploadWorkPalette();
         CopyToScreen(BandStart, BandEnd);
         RestoreEmblemBand();
         CheckEscape();
+        if (LoopI == 16) break;
     }
 }
 

@@ -33,6 +33,8 @@ std::function<void(uint64_t, const Refresh&)> RefreshObserver;
 std::function<void(const int16_t*, uint32_t)> AudioObserver;
 std::function<void(const std::string&)> EventObserver;
 
+bool SoundAvailable = true;
+uint32_t SoundAheadFrames = 0;
 SoundRenderFn SoundRender = nullptr;
 uint64_t SoundOpenNs = 0;
 uint64_t SoundDelivered = 0;
@@ -56,10 +58,16 @@ void ApplyKeysUpTo(uint64_t ns) {
     }
 }
 
-// Renders the music up to the current virtual time (only while a sound output is open).
+// Frames the listener has heard by now: the device plays at exactly 44,100 Hz.
+uint64_t HeardNow() {
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(NowNs - SoundOpenNs) * 44100u / 1000000000u);
+}
+
+// Renders the music up to the current virtual time plus the device's buffer
+// (only while a sound output is open).
 void PumpSound() {
     if (!SoundRender) return;
-    const uint64_t due = static_cast<uint64_t>(static_cast<unsigned __int128>(NowNs - SoundOpenNs) * 44100u / 1000000000u);
+    const uint64_t due = HeardNow() + SoundAheadFrames;
     int16_t block[1024 * 2];
     while (SoundDelivered < due) {
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(1024, due - SoundDelivered));
@@ -149,6 +157,7 @@ void PlatformExit(int status) {
 }
 
 bool SoundOutputOpen(uint32_t, SoundRenderFn render) {
+    if (!SoundAvailable) return false;
     SoundRender = render;
     SoundOpenNs = NowNs;
     SoundDelivered = 0;
@@ -162,7 +171,7 @@ void SoundOutputClose() {
 
 uint64_t SoundOutputHeardFrames() {
     PumpSound();
-    return SoundDelivered;
+    return HeardNow();
 }
 
 // --- controls for tests and tools ------------------------------------------
@@ -173,6 +182,8 @@ void HeadlessReset() {
     EventObserver = nullptr;
     KeyScript.clear();
     TimeOfDay = 0;
+    SoundAvailable = true;
+    SoundAheadFrames = 0;
     Rewind();
 }
 
@@ -181,6 +192,11 @@ uint64_t HeadlessRefreshCount() { return NextPulse - 1; }
 void HeadlessAdvance(uint64_t ns) { AdvanceTo(NowNs + ns); }
 void HeadlessSetScanCode(uint8_t code) { ScanCode = code; }
 void HeadlessSetTimeOfDay(uint32_t value) { TimeOfDay = value; }
+
+void HeadlessSetSoundOutput(bool available, uint32_t aheadFrames) {
+    SoundAvailable = available;
+    SoundAheadFrames = aheadFrames;
+}
 
 void HeadlessSetKeyScript(std::vector<ScriptedKey> keys) {
     std::stable_sort(keys.begin(), keys.end(),

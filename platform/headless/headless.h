@@ -39,8 +39,12 @@ void HeadlessSetTimeOfDay(uint32_t value);
 void HeadlessSetKeyScript(std::vector<ScriptedKey> keys);
 // Called with each sampled refresh (number counts from 0).
 void HeadlessSetRefreshObserver(std::function<void(uint64_t number, const Refresh& refresh)> observer);
-// Called with each block of rendered music (interleaved stereo 16-bit) when set;
-// setting it makes the headless sound output "open" so the music is rendered.
+// The headless sound output: present (the default) or missing, in which case the
+// player runs its silent device on the virtual clock; and how many frames the
+// device renders ahead of what is heard, as a real device's buffer does (default 0).
+// Kept across HeadlessRunShow, cleared by HeadlessReset.
+void HeadlessSetSoundOutput(bool available, uint32_t aheadFrames);
+// Called with each block of rendered music (interleaved stereo 16-bit) when set.
 void HeadlessSetAudioObserver(std::function<void(const int16_t* interleaved, uint32_t frames)> observer);
 // When set, graphics/text mode changes are reported as "graphics" / "text".
 void HeadlessSetEventObserver(std::function<void(const std::string& event)> observer);

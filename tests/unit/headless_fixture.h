@@ -5,6 +5,7 @@
 #include <unistd.h>
 
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -46,7 +47,9 @@ class TempDirectory {
 public:
     TempDirectory() {
         char pattern[] = "/tmp/quillmoor-test-XXXXXX";
-        path_ = mkdtemp(pattern);
+        const char* made = mkdtemp(pattern);
+        if (!made) throw std::runtime_error("cannot make a temporary directory");
+        path_ = made;
         previous_ = std::filesystem::current_path();
         std::filesystem::current_path(path_);
     }

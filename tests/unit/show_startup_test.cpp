@@ -4,6 +4,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -84,9 +85,12 @@ TEST_F(StartUpTest, HardLinkAtTheFileNameLeavesTheOtherNameUntouched) {
 
 TEST_F(StartUpTest, FailingPositionRecordEndsWithTheMessageAndStatusOne) {
     PlayerSetFreeMemory(0);
+    std::vector<std::string> events;
+    HeadlessSetEventObserver([&](const std::string& e) { events.push_back(e); });
     const ShowRecord r = RunShow();
     EXPECT_EQ(r.result.console, "MIDAS Error: Out of conventional memory\n");
     EXPECT_EQ(r.result.exitStatus, 1);
+    EXPECT_EQ(events, (std::vector<std::string>{"graphics"}));  // the message shows over the graphics
     EXPECT_TRUE(dir.Entries().empty());
 }
 
@@ -95,7 +99,7 @@ TEST_F(StartUpTest, UnreadableModuleEndsWithThePlayersMessage) {
     std::filesystem::create_directory("ripperss.uck");
     const ShowRecord r = RunShow();
     EXPECT_EQ(r.result.exitStatus, 1);
-    EXPECT_EQ(r.result.console.rfind("MIDAS Error: ", 0), 0u) << r.result.console;
+    EXPECT_EQ(r.result.console, "MIDAS Error: Unable to read file\n");
     EXPECT_TRUE(std::filesystem::is_directory("ripperss.uck"));
 }
 
@@ -106,6 +110,7 @@ TEST_F(StartUpTest, EscapeDuringAWaitWithoutTestIsLostButHeldEscapeAborts) {
                                      {.atRefresh = 600, .scanCode = EscapePress}});
     EXPECT_EQ(lost.result.exitStatus, 0);
     EXPECT_GE(lost.result.refreshes, 600u);
+    EXPECT_LE(lost.result.refreshes, 602u);  // the later press, in the turning emblem, aborts
     // Held from the same moment: aborts at the first frame of the turning emblem.
     const ShowRecord held = RunShow({{.atRefresh = 100, .scanCode = EscapePress}});
     EXPECT_EQ(held.result.exitStatus, 0);
@@ -123,8 +128,26 @@ TEST_F(StartUpTest, ModuleCopyIsOwnerOnlyAndTheScrubRemovesIt) {
     EXPECT_TRUE(S_ISREG(st.st_mode));
     EXPECT_EQ(st.st_mode & 0777, 0600u);
     EXPECT_EQ(ReadFile("ripperss.uck"), std::string(reinterpret_cast<const char*>(ModuleBlock), sizeof ModuleBlock));
+    // Whoever still has the file open sees the filler, not the module.
+    const int held = open("ripperss.uck", O_RDONLY);
+    ASSERT_GE(held, 0);
     ScrubTempFile();
     EXPECT_TRUE(dir.Entries().empty());
+    std::vector<uint8_t> left(60000, 0xAA);
+    EXPECT_EQ(pread(held, left.data(), left.size(), 0), 57000);
+    EXPECT_TRUE(std::all_of(left.begin(), left.begin() + 57000, [](uint8_t b) { return b != 0xAA; }));
+    EXPECT_NE(0, std::memcmp(left.data(), ModuleBlock, 1000));
+    close(held);
+}
+
+TEST_F(StartUpTest, ScrubLeavesAFileTheShowDidNotCreate) {
+    // The module copy could not be created (a directory stands at the name); the
+    // scrub after start-up must not touch what is there.
+    std::filesystem::create_directory("ripperss.uck");
+    std::ofstream("ripperss.uck/inside") << "kept";
+    WriteModuleFile();
+    ScrubTempFile();
+    EXPECT_EQ(ReadFile("ripperss.uck/inside"), "kept");
 }
 
 TEST_F(StartUpTest, EscapeDuringASunObjectRunEndsItAndAbortsAtTheNextPage) {
@@ -132,19 +155,21 @@ TEST_F(StartUpTest, EscapeDuringASunObjectRunEndsItAndAbortsAtTheNextPage) {
     const ShowRecord first = RunShow({{.atRefresh = 4800, .scanCode = EscapePress}});
     EXPECT_EQ(first.result.exitStatus, 0);
     EXPECT_EQ(first.result.console, "");
-    ASSERT_GE(first.scenes.size(), 2u);
-    EXPECT_EQ(first.scenes[first.scenes.size() - 2].name, "SunObjectScene");
-    EXPECT_EQ(first.scenes.back().name, "InterludeScene");
+    ASSERT_GE(first.scenes.size(), 3u);
+    EXPECT_EQ(first.scenes[first.scenes.size() - 3].name, "SunObjectScene");
+    EXPECT_EQ(first.scenes[first.scenes.size() - 2].name, "InterludeScene");
+    EXPECT_EQ(first.scenes.back().name, "Page 7");
     EXPECT_LE(first.scenes.back().refresh, 4802u);  // the run ended after the frame it saw Escape in
     EXPECT_LE(first.result.refreshes, first.scenes.back().refresh + 4);  // one page iteration
     // Second run (~5455..6147): the 33 frames of the fade to black come first.
     const ShowRecord second = RunShow({{.atRefresh = 5800, .scanCode = EscapePress}});
     EXPECT_EQ(second.result.exitStatus, 0);
-    ASSERT_GE(second.scenes.size(), 3u);
-    EXPECT_EQ(second.scenes[second.scenes.size() - 3].name, "SunObjectScene");
-    EXPECT_EQ(second.scenes[second.scenes.size() - 2].name, "FadeOutScene");
-    EXPECT_EQ(second.scenes.back().name, "ClosingPagesScene");
-    EXPECT_EQ(second.scenes.back().refresh - second.scenes[second.scenes.size() - 2].refresh, 33u);
+    ASSERT_GE(second.scenes.size(), 4u);
+    EXPECT_EQ(second.scenes[second.scenes.size() - 4].name, "SunObjectScene");
+    EXPECT_EQ(second.scenes[second.scenes.size() - 3].name, "FadeOutScene");
+    EXPECT_EQ(second.scenes[second.scenes.size() - 2].name, "ClosingPagesScene");
+    EXPECT_EQ(second.scenes.back().name, "Page 8");
+    EXPECT_EQ(second.scenes[second.scenes.size() - 2].refresh - second.scenes[second.scenes.size() - 3].refresh, 33u);
     EXPECT_LE(second.result.refreshes, second.scenes.back().refresh + 4);
 }
 
@@ -181,7 +206,7 @@ TEST(PlayerErrors, MemoryServiceCodes) {
     PlayerSetFreeMemory(100);
     void* block = nullptr;
     EXPECT_EQ(PlayerGetMem(101, &block), 2);
-    EXPECT_EQ(PlayerGetMem(65530, &block), 4);
+    EXPECT_EQ(PlayerGetMem(65530, &block), 2);  // not fitting comes first
     PlayerSetFreeMemory(300000);
     EXPECT_EQ(PlayerGetMem(65530, &block), 4);
     EXPECT_EQ(PlayerGetMem(65529, &block), 0);

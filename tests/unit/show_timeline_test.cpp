@@ -11,7 +11,7 @@
 
 namespace {
 
-ShowRecord First, Second;
+ShowRecord First, Second, DeviceAhead, Silent;
 uint8_t ScreenAfterShow[65536];
 std::vector<uint64_t> FirstRefreshHashes, SecondRefreshHashes;
 
@@ -35,6 +35,13 @@ protected:
         });
         Second = RunShow({}, 7);
         HeadlessReset();
+        // A device that renders 4,096 frames (93 ms) ahead of what is heard, and no device.
+        HeadlessSetSoundOutput(true, 4096);
+        DeviceAhead = RunShow({}, 7);
+        HeadlessReset();
+        HeadlessSetSoundOutput(false, 0);
+        Silent = RunShow({}, 7);
+        HeadlessReset();
     }
 
     // The queries made while scene `index` ran.
@@ -53,7 +60,8 @@ protected:
 
 TEST_F(WholeShow, RunsEverySceneInOrderAndEndsWithOneSlogan) {
     std::vector<std::string> names;
-    for (const SceneStart& s : First.scenes) names.push_back(s.name);
+    for (const SceneStart& s : First.scenes)
+        if (s.name.rfind("Page ", 0) != 0) names.push_back(s.name);
     EXPECT_EQ(names, (std::vector<std::string>{
                          "BackdropScene", "EmblemSpinScene", "WhiteOutScene", "TitlePictureScene", "ZoomScene",
                          "TitleWordsScene", "TitleRevealScene", "CreditPagesScene", "SunObjectScene",
@@ -79,7 +87,14 @@ bool P4(const Query& q) { return q.position >= 4; }
 bool P6(const Query& q) { return q.position >= 6; }
 bool P7R32(const Query& q) { return q.position >= 7 && q.row >= 32; }
 bool P8(const Query& q) { return q.position >= 8; }
+bool P10(const Query& q) { return q.position >= 10; }
+bool P11R32(const Query& q) { return q.position >= 11 && q.row >= 32; }
+bool P13(const Query& q) { return q.position >= 13; }
+bool P14R32(const Query& q) { return q.position >= 14 && q.row >= 32; }
+bool P16(const Query& q) { return q.position >= 16; }
 bool P18(const Query& q) { return q.position >= 18; }
+bool P25R32(const Query& q) { return q.position >= 25 && q.row >= 32; }
+bool P27(const Query& q) { return q.position >= 27; }
 bool P20(const Query& q) { return q.position >= 20; }
 bool P21R16(const Query& q) { return q.position >= 21 && q.row >= 16; }
 bool P24(const Query& q) { return q.position >= 24; }
@@ -91,9 +106,11 @@ TEST_F(WholeShow, EachSceneEndsOnTheQueryWhereItsCueFirstHolds) {
     const CueCase cases[] = {
         {"BackdropScene", 0, Exact1},      {"EmblemSpinScene", 0, P2R56}, {"TitlePictureScene", 0, P4},
         {"ZoomScene", 0, P6},              {"TitleWordsScene", 0, P7R32}, {"TitleRevealScene", 0, P8},
-        {"CreditPagesScene", 0, P18},      {"SunObjectScene", 0, P20},    {"InterludeScene", 0, P21R16},
-        {"SunObjectScene", 1, P24},        {"ClosingPagesScene", 0, P28}, {"FinaleScene", 0, Exact36},
-        {"ClosingFadeScene", 0, Row62},
+        {"Page 1", 0, P10},                {"Page 2", 0, P11R32},         {"Page 3", 0, P13},
+        {"Page 4", 0, P14R32},             {"Page 5", 0, P16},            {"Page 6", 0, P18},
+        {"SunObjectScene", 0, P20},        {"Page 7", 0, P21R16},         {"SunObjectScene", 1, P24},
+        {"Page 8", 0, P25R32},             {"Page 9", 0, P27},            {"Page 10", 0, P28},
+        {"FinaleScene", 0, Exact36},       {"ClosingFadeScene", 0, Row62},
     };
     for (const CueCase& c : cases) {
         const std::vector<Query> q = QueriesOf(SceneIndex(c.scene, c.occurrence));
@@ -138,6 +155,19 @@ TEST_F(WholeShow, MusicCuesLandOnTime) {
 
 TEST_F(WholeShow, HiddenScreenBytesStayZero) {
     for (int i = 64004; i < 65536; ++i) ASSERT_EQ(ScreenAfterShow[i], 0) << i;
+}
+
+TEST_F(WholeShow, CuesFollowWhatIsHeardWhateverTheDeviceBuffers) {
+    // Rendering ahead, or rendering on demand on the silent device, moves stamps by
+    // at most one 64-frame chunk: no scene starts more than a refresh apart.
+    for (const ShowRecord* other : {&DeviceAhead, &Silent}) {
+        ASSERT_EQ(other->scenes.size(), First.scenes.size());
+        for (size_t i = 0; i < First.scenes.size(); ++i)
+            EXPECT_NEAR(static_cast<double>(other->scenes[i].refresh), static_cast<double>(First.scenes[i].refresh), 1.0)
+                << First.scenes[i].name;
+    }
+    EXPECT_EQ(Silent.warnings, "no sound output could be opened; the show plays silently\n");
+    EXPECT_EQ(First.warnings, "");
 }
 
 TEST_F(WholeShow, EveryRunIsIdentical) {

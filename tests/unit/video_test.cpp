@@ -229,6 +229,11 @@ TEST(Presentation, RowsFollowTheMaximumScanLineAndSixBitComponentsScale) {
     std::vector<uint32_t> again(320 * 400);
     RefreshToRgb(refresh, again.data());
     EXPECT_EQ(rgb, again);  // rows 134..199 are not shown
+    std::memset(refresh.screen + 320 * 132, 7, 320);
+    std::memset(refresh.screen + 320 * 133, 9, 320);
+    RefreshToRgb(refresh, rgb.data());
+    EXPECT_EQ(rowShownOn(398), 7);
+    EXPECT_EQ(rowShownOn(399), 9);  // row 133 on the last scan line only
     EXPECT_EQ(DacTo8Bit(63), 255);
     EXPECT_EQ(DacTo8Bit(0), 0);
     EXPECT_EQ(DacTo8Bit(11), 45);
