@@ -35,34 +35,47 @@ done
 export DISPLAY=":$(head -n1 "$work/display")"
 unset WAYLAND_DISPLAY SDL_VIDEODRIVER
 
+# Every half second, while the show runs (it ends by itself after about 135 s):
+# the process's ticks, each thread's, and the X server's, all at one moment.
+declare -A by_thread=()
+sample() {
+    local ticks xvfb name group task
+    declare -A groups=()
+    ticks=$(cpu_ticks "/proc/$show_pid/stat" 2>/dev/null) || return 1
+    xvfb=$(cpu_ticks "/proc/$xvfb_pid/stat")
+    for task in /proc/"$show_pid"/task/*; do
+        name=$(cat "$task/comm" 2>/dev/null) || continue
+        case "$name" in
+            quillmoor-show) group="show thread" ;;
+            quillmoor-intro) group="window thread" ;;
+            llvmpipe-* | *disk\$*) group="OpenGL driver threads (probe)" ;;
+            *) group="other threads ($name)" ;;
+        esac
+        groups[$group]=$(( ${groups[$group]:-0} + $(cpu_ticks "$task/stat" 2>/dev/null || echo 0) ))
+    done
+    end_ns=$(date +%s%N)
+    total=$ticks
+    xvfb_after=$xvfb
+    by_thread=()
+    for group in "${!groups[@]}"; do by_thread[$group]=${groups[$group]}; done
+}
+
 xvfb_before=$(cpu_ticks "/proc/$xvfb_pid/stat")
 start_ns=$(date +%s%N)
 (cd "$work" && SDL_AUDIODRIVER=dummy exec "$program" >/dev/null 2>"$work/stderr") &
 show_pid=$!
-sleep "$seconds"
-
-# Read everything at one moment, then end the show.
-end_ns=$(date +%s%N)
-total=$(cpu_ticks "/proc/$show_pid/stat")
-xvfb_after=$(cpu_ticks "/proc/$xvfb_pid/stat")
-declare -A by_thread=()
-for task in /proc/"$show_pid"/task/*; do
-    name=$(cat "$task/comm")
-    case "$name" in
-        quillmoor-show) group="show thread" ;;
-        quillmoor-intro) group="window thread" ;;
-        llvmpipe-* | *disk\$*) group="OpenGL driver threads (probe)" ;;
-        *) group="other threads ($name)" ;;
-    esac
-    by_thread[$group]=$(( ${by_thread[$group]:-0} + $(cpu_ticks "$task/stat") ))
+sample || true
+while [ $(( ($(date +%s%N) - start_ns) / 1000000000 )) -lt "$seconds" ] && sample; do
+    sleep 0.5
 done
-kill -TERM "$show_pid"
+ended="ended by SIGTERM"
+kill -TERM "$show_pid" 2>/dev/null || ended="ended by itself"
 status=0
 wait "$show_pid" || status=$?
 show_pid=""
 
 elapsed=$(awk -v a="$start_ns" -v b="$end_ns" 'BEGIN {printf "%.3f", (b - a) / 1e9}')
-echo "quillmoor-intro, $elapsed s of show on a virtual X display (dummy sound), ended by SIGTERM with status $status"
+echo "quillmoor-intro, $elapsed s of show measured on a virtual X display (dummy sound), $ended with status $status"
 echo "CPU seconds per second of show: $(per_second "$total" "$elapsed") (user + system, all threads)"
 for group in "${!by_thread[@]}"; do
     printf '  %-34s %s\n' "$group" "$(per_second "${by_thread[$group]}" "$elapsed")"

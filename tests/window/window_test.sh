@@ -1,0 +1,209 @@
+#!/usr/bin/env bash
+# The show in a real window on a virtual X display (Xvfb), with SDL's dummy sound:
+#  - the window shows what Screen and the DAC hold: during the backdrop scene the
+#    picture area holds exactly the backdrop's two colours, the letterbox bars are
+#    black, and (when quillmoor-headless is built beside the program) the picture
+#    equals the headless platform's refresh of the same moment, pixel for pixel;
+#  - Escape sent to the window ends the show with status 0, nothing on standard
+#    output and no file left behind;
+#  - SIGTERM ends it with status 143 and SIGINT with 130, also with nothing left;
+#  - with no display at all it says so on standard error and exits non-zero.
+# Usage: window_test.sh path/to/quillmoor-intro
+set -uo pipefail
+
+program=$(realpath "${1:?usage: window_test.sh path/to/quillmoor-intro}")
+headless="$(dirname "$program")/quillmoor-headless"
+work=$(mktemp -d)
+xvfb_pid=""
+show_pid=""
+failures=0
+
+cleanup() {
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+fail() {
+    echo "FAIL: $*"
+    failures=$((failures + 1))
+}
+
+# The backdrop's colours as the display shows them, (c * 255 + 31) / 63 of
+# PicturePalette entries 0 (11, 8, 13) and 147 (14, 10, 14): 10 gives 2581 / 63 = 40.
+backdrop_dark="45,32,53"
+backdrop_light="57,40,57"
+
+# --- the virtual display ----------------------------------------------------------
+# 2048x1536 leaves room for the 2000x1200 window the picture check uses.
+Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+xvfb_pid=$!
+for _ in $(seq 100); do
+    [ -s "$work/display" ] && break
+    sleep 0.1
+done
+if [ ! -s "$work/display" ]; then
+    echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
+fi
+export DISPLAY=":$(head -n1 "$work/display")"
+unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+export SDL_AUDIODRIVER=dummy
+
+# In a sanitizer build: what the desktop's own libraries keep until exit (the D-Bus
+# connection SDL opens, Mesa's one-time GLX set-up) is theirs, not a leak of the show.
+cat >"$work/lsan.supp" <<'EOF'
+leak:libdbus-1.so
+leak:libGLX_mesa.so
+EOF
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
+# Whole stacks, so that leaks inside those libraries are recognised as theirs.
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+
+# --- helpers --------------------------------------------------------------------------
+# Starts the show in a fresh working directory; sets show_pid and run_dir.
+start_show() {
+    run_dir=$(mktemp -d -p "$work" run.XXXX)
+    (cd "$run_dir" && exec "$program" >"$work/stdout" 2>"$work/stderr") &
+    show_pid=$!
+}
+
+# Waits for the show's window to be mapped, which is the show's first step (the
+# graphics mode); sets window_id and shown_ms, the moment it was seen mapped.
+wait_for_window() {
+    window_id=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmoor$' 2>/dev/null | head -n1)
+    shown_ms=$(date +%s%3N)
+    [ -n "$window_id" ]
+}
+
+# Sleeps until `$1` milliseconds after the window was mapped.
+sleep_until_shown_for() {
+    local rest=$(($1 - ($(date +%s%3N) - shown_ms)))
+    if [ "$rest" -gt 0 ]; then sleep "$(printf '%d.%03d' $((rest / 1000)) $((rest % 1000)))"; fi
+}
+
+# Waits up to `$1` seconds for the show to end; sets exit_status (or returns 1).
+wait_for_exit() {
+    local tenths=$(($1 * 10))
+    for _ in $(seq "$tenths"); do
+        if ! kill -0 "$show_pid" 2>/dev/null; then
+            wait "$show_pid"
+            exit_status=$?
+            show_pid=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# After an end: nothing on standard output and nothing left in the working directory.
+check_clean_end() {
+    local what=$1
+    [ -s "$work/stdout" ] && fail "$what: printed on standard output: $(head -c 200 "$work/stdout")"
+    local left
+    left=$(ls -A "$run_dir")
+    [ -n "$left" ] && fail "$what: left files behind: $left"
+    local lines
+    lines=$(grep -c . "$work/stderr")
+    [ "$lines" -le 1 ] || fail "$what: more than one line on standard error: $(head -c 400 "$work/stderr")"
+}
+
+# The colours of an image region as "r,g,b" lines.
+region_colours() {
+    convert "$1" -crop "$2" +repage -depth 8 -unique-colors txt:- |
+        sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | sort -u
+}
+
+# --- the picture, then Escape -------------------------------------------------------------
+start_show
+if ! wait_for_window; then
+    fail "picture: no Quillmoor window appeared"; cat "$work/stderr"
+else
+    # A window wider than 4:3: the picture is letterboxed to 1600x1200 at x 200,
+    # five window pixels per picture column and three per scan line.
+    id=$window_id
+    xdotool windowmove "$id" 0 0 windowsize "$id" 2000 1200
+    sleep_until_shown_for 2000
+    import -window "$id" "$work/window.png"
+
+    size=$(identify -format '%wx%h' "$work/window.png")
+    [ "$size" = "2000x1200" ] || fail "picture: window is $size, not 2000x1200"
+
+    picture=$(region_colours "$work/window.png" 1600x1200+200+0)
+    expected=$(printf '%s\n%s\n' "$backdrop_dark" "$backdrop_light" | sort)
+    [ "$picture" = "$expected" ] ||
+        fail "picture: colours are $(echo $picture) instead of the backdrop's $(echo $expected)"
+    for bar in 200x1200+0+0 200x1200+1800+0; do
+        bars=$(region_colours "$work/window.png" "$bar")
+        [ "$bars" = "0,0,0" ] || fail "picture: letterbox bar $bar is $(echo $bars), not black"
+    done
+
+    # The same moment on the headless platform: refresh 140 (2.0 s) of the backdrop.
+    if [ -x "$headless" ]; then
+        mkdir -p "$work/reference"
+        if (cd "$work/reference" && "$headless" --png-dir . --refresh 140 --key 150:1 >/dev/null 2>&1) &&
+            [ -f "$work/reference/refresh-000140.png" ]; then
+            convert "$work/reference/refresh-000140.png" -sample 500%x300% "$work/reference/large.png"
+            convert "$work/window.png" -crop 1600x1200+200+0 +repage "$work/picture.png"
+            differing=$(compare -metric AE "$work/reference/large.png" "$work/picture.png" null: 2>&1)
+            [ "$differing" = "0" ] ||
+                fail "picture: $differing pixels differ from the headless refresh 140"
+        else
+            fail "picture: quillmoor-headless could not render refresh 140"
+        fi
+    else
+        echo "note: $headless not built; the pixel comparison is skipped"
+    fi
+
+    # Escape is tested every frame from the emblem scene on (after 3.6 s).
+    sleep_until_shown_for 5000
+    xdotool windowfocus --sync "$id" 2>/dev/null
+    xdotool keydown Escape
+    sleep 0.2
+    xdotool keyup Escape
+    if ! wait_for_exit 5; then
+        fail "Escape: the show did not end within 5 s"
+    else
+        [ "$exit_status" = 0 ] || fail "Escape: exit status $exit_status, not 0"
+        check_clean_end "Escape"
+    fi
+fi
+[ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+show_pid=""
+
+# --- signals ---------------------------------------------------------------------------
+# SIGTERM during the emblem scene, SIGINT right as the window appears (start-up).
+for case in "TERM 143 4000" "INT 130 0"; do
+    read -r signal status age <<<"$case"
+    start_show
+    if ! wait_for_window; then
+        fail "SIG$signal: no Quillmoor window appeared"
+        continue
+    fi
+    sleep_until_shown_for "$age"
+    kill -"$signal" "$show_pid"
+    if ! wait_for_exit 5; then
+        fail "SIG$signal: the show did not end within 5 s"
+        kill -KILL "$show_pid" 2>/dev/null; wait "$show_pid" 2>/dev/null; show_pid=""
+        continue
+    fi
+    [ "$exit_status" = "$status" ] || fail "SIG$signal: exit status $exit_status, not $status"
+    check_clean_end "SIG$signal"
+done
+
+# --- no display -------------------------------------------------------------------------
+run_dir=$(mktemp -d -p "$work" run.XXXX)
+(cd "$run_dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$program" \
+    >"$work/stdout" 2>"$work/stderr")
+exit_status=$?
+[ "$exit_status" != 0 ] || fail "no display: exit status 0"
+grep -q 'quillmoor-intro: cannot open a window' "$work/stderr" ||
+    fail "no display: no clear message on standard error: $(head -c 300 "$work/stderr")"
+check_clean_end "no display"
+
+if [ "$failures" -ne 0 ]; then
+    echo "window test: $failures failure(s)"
+    exit 1
+fi
+echo "window test: all checks passed"
