@@ -70,8 +70,16 @@ start_show() {
 
 # Waits for the show's window to be mapped, which is the show's first step (the
 # graphics mode); sets window_id and shown_ms, the moment it was seen mapped.
+# Polls rather than using xdotool's --sync, which gives up at once when a window
+# it is looking at disappears (the previous run's, on a busy machine).
 wait_for_window() {
-    window_id=$(timeout 30 xdotool search --sync --onlyvisible --name '^Quillmoor$' 2>/dev/null | head -n1)
+    window_id=""
+    for _ in $(seq 300); do
+        window_id=$(xdotool search --onlyvisible --name '^Quillmoor$' 2>/dev/null | head -n1)
+        [ -n "$window_id" ] && break
+        kill -0 "$show_pid" 2>/dev/null || break
+        sleep 0.1
+    done
     shown_ms=$(date +%s%3N)
     [ -n "$window_id" ]
 }
@@ -178,7 +186,7 @@ for case in "TERM 143 4000" "INT 130 0"; do
     read -r signal status age <<<"$case"
     start_show
     if ! wait_for_window; then
-        fail "SIG$signal: no Quillmoor window appeared"
+        fail "SIG$signal: no Quillmoor window appeared"; cat "$work/stderr"
         continue
     fi
     sleep_until_shown_for "$age"
