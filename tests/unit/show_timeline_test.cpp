@@ -72,7 +72,8 @@ TEST_F(WholeShow, RunsEverySceneInOrderAndEndsWithOneSlogan) {
     WriteSlogan(SloganIndexForSeed(7));
     EXPECT_EQ(First.result.console, HeadlessConsoleOutput());
     // About 2 1/4 minutes: the closing fade ends at row 62 of position 36.
-    EXPECT_NEAR(static_cast<double>(First.result.endTimeNs) / 1e9, 134.6, 0.2);
+    // (36, 62) is heard at 134.605 s; the fade sees it within a frame.
+    EXPECT_NEAR(static_cast<double>(First.result.endTimeNs) / 1e9, 134.605 + 0.007, 0.01);
 }
 
 struct CueCase {
@@ -139,13 +140,12 @@ TEST_F(WholeShow, FixedLengthScenesTakeTheirFrames) {
 
 TEST_F(WholeShow, MusicCuesLandOnTime) {
     // Position p starts at p * 480/133 s; the row delays at position 17 add 21 rows.
-    // The mixer counts whole samples per tick (828.9 -> 828), so the music runs
-    // about 0.11 % ahead of the nominal time; the cues follow what is heard.
+    // The mixer counts whole samples per tick: 829 of 828.95, 0.0064 % slow.
     const double position = 480.0 / 133.0, row = 7.5 / 133.0;
     // Waits see a cue within 1 ms; frame loops within a frame of its query (a text
     // page queries at the start of its two-refresh iteration, so up to four refreshes).
     const auto near = [](double seen, double nominal, double late) {
-        EXPECT_NEAR(seen, nominal - nominal * 0.00114 + late / 2, 0.002 + late / 2);
+        EXPECT_NEAR(seen, nominal * 1.000064 + late / 2, 0.002 + late / 2);
     };
     near(First.scenes[SceneIndex("EmblemSpinScene")].timeNs / 1e9, position, 0);
     near(First.scenes[SceneIndex("ZoomScene")].timeNs / 1e9, 4 * position, 0);
