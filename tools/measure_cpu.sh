@@ -25,15 +25,8 @@ cpu_ticks() { sed 's/^.*) //' "$1" | awk '{print $12 + $13}'; }
 ticks_per_second=$(getconf CLK_TCK)
 per_second() { awk -v t="$1" -v hz="$ticks_per_second" -v s="$2" 'BEGIN {printf "%.4f", t / hz / s}'; }
 
-Xvfb -displayfd 3 -screen 0 1920x1080x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-[ -s "$work/display" ] || { echo "Xvfb did not start" >&2; exit 1; }
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+source "$(dirname "$0")/../scripts/start-xvfb.sh"
+start_xvfb "$work" 1920x1080x24 || { echo "Xvfb did not start" >&2; exit 1; }
 
 # Every half second, while the show runs (it ends by itself after about 135 s):
 # the process's ticks, each thread's, and the X server's, all at one moment.

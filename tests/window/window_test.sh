@@ -37,17 +37,8 @@ backdrop_light="57,40,57"
 
 # --- the virtual display ----------------------------------------------------------
 # 2048x1536 leaves room for the 2000x1200 window the picture check uses.
-Xvfb -displayfd 3 -screen 0 2048x1536x24 -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
-xvfb_pid=$!
-for _ in $(seq 100); do
-    [ -s "$work/display" ] && break
-    sleep 0.1
-done
-if [ ! -s "$work/display" ]; then
-    echo "FAIL: Xvfb did not start"; cat "$work/xvfb.log"; exit 1
-fi
-export DISPLAY=":$(head -n1 "$work/display")"
-unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+source "$(dirname "$0")/../../scripts/start-xvfb.sh"
+start_xvfb "$work" 2048x1536x24 || { echo "FAIL: Xvfb did not start"; exit 1; }
 export SDL_AUDIODRIVER=dummy
 
 # In a sanitizer build: what the desktop's own libraries keep until exit (the D-Bus

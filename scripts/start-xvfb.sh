@@ -1,0 +1,19 @@
+# Sourced by the window test and the CPU measure: starts a private virtual X display.
+# start_xvfb WORKDIR SIZE  starts Xvfb at SIZE (e.g. 1920x1080x24), sets xvfb_pid and
+# DISPLAY, and clears the variables that would send SDL elsewhere; returns 1 (with
+# Xvfb's log on stderr) if no display came up within 10 s.
+start_xvfb() {
+    local work=$1 size=$2
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    xvfb_pid=$!
+    for _ in $(seq 100); do
+        [ -s "$work/display" ] && break
+        sleep 0.1
+    done
+    if [ ! -s "$work/display" ]; then
+        cat "$work/xvfb.log" >&2
+        return 1
+    fi
+    export DISPLAY=":$(head -n1 "$work/display")"
+    unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
