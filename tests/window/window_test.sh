@@ -6,7 +6,8 @@
 #    equals the headless platform's refresh of the same moment, pixel for pixel;
 #  - Escape sent to the window ends the show with status 0, nothing on standard
 #    output and no file left behind;
-#  - SIGTERM ends it with status 143 and SIGINT with 130, also with nothing left;
+#  - closing the window ends it with status 0, SIGTERM with 143 and SIGINT with
+#    130, each with nothing left;
 #  - with no display at all it says so on standard error and exits non-zero.
 # Usage: window_test.sh path/to/quillmoor-intro
 set -uo pipefail
@@ -166,6 +167,26 @@ else
     else
         [ "$exit_status" = 0 ] || fail "Escape: exit status $exit_status, not 0"
         check_clean_end "Escape"
+    fi
+fi
+[ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+show_pid=""
+
+# --- closing the window -----------------------------------------------------------------
+# As a window manager asks: the show ends at once, even in a wait with no Escape test
+# (the backdrop's, at 1 s), with status 0 and nothing left behind.
+send_close="$(dirname "$program")/send-close"
+start_show
+if ! wait_for_window; then
+    fail "close: no Quillmoor window appeared"; cat "$work/stderr"
+else
+    sleep_until_shown_for 1000
+    "$send_close" "$window_id" || fail "close: send-close could not send the message"
+    if ! wait_for_exit 5; then
+        fail "close: the show did not end within 5 s"
+    else
+        [ "$exit_status" = 0 ] || fail "close: exit status $exit_status, not 0"
+        check_clean_end "close"
     fi
 fi
 [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
