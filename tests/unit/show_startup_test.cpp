@@ -52,6 +52,14 @@ TEST_F(StartUpTest, EscapeAbortsSilentlyAndLeavesNoFile) {
     EXPECT_LE(r.result.refreshes, 402u);
 }
 
+TEST_F(StartUpTest, KeysCanBeScriptedAtAVirtualTime) {
+    // 5 s is in the turning emblem (refresh 350); the abort follows within a frame.
+    const ShowRecord r = RunShow({{.atTimeNs = 5000000000, .scanCode = EscapePress}});
+    EXPECT_EQ(r.result.exitStatus, 0);
+    EXPECT_GE(r.result.endTimeNs, 5000000000u);
+    EXPECT_LE(r.result.endTimeNs, 5000000000u + 2 * 14268124u);
+}
+
 TEST_F(StartUpTest, TemporaryModuleFileExistsOnlyDuringStartUp) {
     // Seen from the first music query on (start-up step 11), the file is gone.
     bool seenDuringShow = true;
