@@ -216,11 +216,7 @@ std::vector<uint8_t> ConvertSunPalette(const std::string& dir) {
 std::vector<uint8_t> ConvertModule(const std::string& dir) {
     const std::string path = dir + "/quillmoor.s3m";
     std::ifstream in(path, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "asset-convert: warning: %s is missing; the module block is all zero\n",
-                     path.c_str());
-        return std::vector<uint8_t>(54575, 0);
-    }
+    if (!in) Fail(path, "is missing or cannot be read");
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (bytes.size() != 54575) {
         Fail(path, "is " + std::to_string(bytes.size()) + " bytes, must be exactly 54575");
