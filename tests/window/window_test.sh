@@ -109,6 +109,19 @@ check_clean_end() {
     [ "$lines" -le 1 ] || fail "$what: more than one line on standard error: $(head -c 400 "$work/stderr")"
 }
 
+# The show must end within 5 s with status `$2`, cleanly; `$1` names the case.
+# A show that does not end is killed.
+expect_clean_end() {
+    local what=$1 status=$2
+    if ! wait_for_exit 5; then
+        fail "$what: the show did not end within 5 s"
+        kill -KILL "$show_pid" 2>/dev/null; wait "$show_pid" 2>/dev/null; show_pid=""
+        return
+    fi
+    [ "$exit_status" = "$status" ] || fail "$what: exit status $exit_status, not $status"
+    check_clean_end "$what"
+}
+
 # The colours of an image region as "r,g,b" lines.
 region_colours() {
     convert "$1" -crop "$2" +repage -depth 8 -unique-colors txt:- |
@@ -162,12 +175,7 @@ else
     xdotool keydown Escape
     sleep 0.2
     xdotool keyup Escape
-    if ! wait_for_exit 5; then
-        fail "Escape: the show did not end within 5 s"
-    else
-        [ "$exit_status" = 0 ] || fail "Escape: exit status $exit_status, not 0"
-        check_clean_end "Escape"
-    fi
+    expect_clean_end Escape 0
 fi
 [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
 show_pid=""
@@ -182,12 +190,7 @@ if ! wait_for_window; then
 else
     sleep_until_shown_for 1000
     "$send_close" "$window_id" || fail "close: send-close could not send the message"
-    if ! wait_for_exit 5; then
-        fail "close: the show did not end within 5 s"
-    else
-        [ "$exit_status" = 0 ] || fail "close: exit status $exit_status, not 0"
-        check_clean_end "close"
-    fi
+    expect_clean_end close 0
 fi
 [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
 show_pid=""
@@ -203,13 +206,7 @@ for case in "TERM 143 4000" "INT 130 0"; do
     fi
     sleep_until_shown_for "$age"
     kill -"$signal" "$show_pid"
-    if ! wait_for_exit 5; then
-        fail "SIG$signal: the show did not end within 5 s"
-        kill -KILL "$show_pid" 2>/dev/null; wait "$show_pid" 2>/dev/null; show_pid=""
-        continue
-    fi
-    [ "$exit_status" = "$status" ] || fail "SIG$signal: exit status $exit_status, not $status"
-    check_clean_end "SIG$signal"
+    expect_clean_end "SIG$signal" "$status"
 done
 
 # --- no display -------------------------------------------------------------------------
