@@ -4,5 +4,6 @@
 // "ripperss.uck" in the current directory.
 extern const char* const TempModuleFileName;
 
-// Overwrites the module copy with 57,000 filler bytes and deletes the file.
+// Overwrites the module copy with 57,000 filler bytes and deletes the file; does
+// nothing unless the file WriteModuleFile created is still there.
 void ScrubTempFile();

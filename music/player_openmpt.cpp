@@ -47,7 +47,6 @@ std::ostream NullLog(&NullLogBuffer);
 std::mutex Lock;            // guards everything below: the audio thread renders
 bool Prepared = false;
 bool DeviceOpen = false;    // a real sound output; otherwise the silent device
-bool TimerRunning = false;
 PlayedModule* Playing = nullptr;
 uint8_t Volume = 64;
 uint64_t RenderedFrames = 0;  // frames rendered (or silence delivered) so far
@@ -181,7 +180,6 @@ uint16_t StartPlayer() {
         LastStamp = Stamp{0, 0, 0, 0};
         Volume = 64;
     }
-    TimerRunning = true;
     DeviceOpen = SoundOutputOpen(MixingRate, RenderFromDevice);
     if (!DeviceOpen) PlatformWarn("no sound output could be opened; the show plays silently");
     return 0;
@@ -249,7 +247,6 @@ uint16_t ShutPlayer() {
         ClearStamps();
     }
     delete left;
-    TimerRunning = false;
     Prepared = false;
     return 0;
 }

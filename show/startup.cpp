@@ -18,7 +18,6 @@ namespace {
 // How far start-up has come, so that a quit from outside releases exactly what
 // exists at that moment.
 bool GraphicsOn = false;
-bool TempFileWritten = false;
 bool PlayerStarted = false;
 bool QuitRunning = false;
 
@@ -44,7 +43,7 @@ void ReleaseMusic() {
 // State a run starts from: the embedded picture palette, nothing obtained yet.
 void ResetProgramState() {
     for (int i = 0; i < 768; ++i) PicturePalette[i] = PicturePaletteInitial[i];
-    GraphicsOn = TempFileWritten = PlayerStarted = QuitRunning = false;
+    GraphicsOn = PlayerStarted = QuitRunning = false;
     ModuleHandle = nullptr;
     PlayerOps = nullptr;
     PlayerInfo = nullptr;
@@ -58,14 +57,12 @@ void ShowMain() {
     SetGraphicsMode();                                   // 1
     GraphicsOn = true;
     SloganSeed = PlatformTimeOfDay();                    // 2
-    TempFileWritten = true;
     WriteModuleFile();                                   // 3
     PreparePlayer();                                     // 4
     StartPlayer();
     PlayerStarted = true;
     StartModuleFile(TempModuleFileName, 0, &ModuleHandle);  // 5
     ScrubTempFile();                                     // 6
-    TempFileWritten = false;
     PlayerOps = ModulePlayerOps(ModuleHandle);           // 7
     void* block = nullptr;
     CheckPlayerResult(PlayerGetMem(20, &block));         // 8
@@ -76,7 +73,7 @@ void ShowMain() {
     CheckPlayerResult(PlayerGetMem(channels * 11u, &block));  // 9
     PlayerInfo->channelRecords = static_cast<uint8_t*>(block);
     PlayerInfo->channelCount = channels;                 // 10
-    do PlayerOps->ReadPlayerInfo(PlayerInfo);            // 11
+    do ReadPlayerInfo();                                 // 11
     while (PlayerInfo->position != 0);
 
     RunTimeline();                                       // 12
@@ -97,12 +94,8 @@ void CheckEscape() {
     PlatformExit(0);
 }
 
-void ShowExitCleanup() {
-    if (TempFileWritten) {
-        ScrubTempFile();
-        TempFileWritten = false;
-    }
-}
+// The scrub does nothing once the file is gone or when the show never created it.
+void ShowExitCleanup() { ScrubTempFile(); }
 
 void QuitShow(int status) {
     if (QuitRunning) PlatformExit(status);  // already ending: just finish
@@ -120,13 +113,9 @@ void QuitShow(int status) {
         ShutPlayer();
         PlayerStarted = false;
     }
-    if (TempFileWritten) {
-        ScrubTempFile();
-        TempFileWritten = false;
-    }
     if (GraphicsOn) {
         SetTextMode();
         GraphicsOn = false;
     }
-    PlatformExit(status);
+    PlatformExit(status);  // removes the module copy too, if start-up had not scrubbed it yet
 }

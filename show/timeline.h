@@ -20,8 +20,5 @@ void ClosingPagesScene();
 void FinaleScene();
 void ClosingFadeScene();
 
-// The text of credit page n (1..10), 100 characters.
-const char* CreditPageText(int n);
-
 // The whole timeline in order, from the preparation to the end of the closing fade.
 void RunTimeline();

@@ -47,8 +47,6 @@ void RunCreditPage(int n) {
 
 }  // namespace
 
-const char* CreditPageText(int n) { return CreditPages[n - 1].text; }
-
 void CreditPagesScene() {
     MarkScene("CreditPagesScene");
     ClearTextArea();
