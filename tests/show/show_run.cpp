@@ -1,8 +1,7 @@
 // Whole runs of the show on the headless platform, with their records.
 #include "tests/show/show_run.h"
 
-#include <unistd.h>
-
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
