@@ -1,8 +1,9 @@
 // The module player over libopenmpt. The music is rendered in small chunks and
 // every chunk leaves a stamp (frame, position, row), so a query answers with the
 // position of the sample the listener hears now, not of the last one rendered.
-// With a sound device the device's audio thread renders; on the silent device
-// (and on the headless clock) the queries render on demand up to the show's clock.
+// With a sound device the device's audio thread renders; the silent device renders
+// the music of each refresh as it begins, on the show's thread, a refresh ahead of
+// the show's clock (and a query renders what is still missing).
 #include <fcntl.h>
 #include <libopenmpt/libopenmpt.hpp>
 #include <unistd.h>
@@ -31,6 +32,8 @@ namespace {
 
 constexpr uint32_t MixingRate = 44100;
 constexpr uint32_t ChunkFrames = 64;  // 1.45 ms: the resolution of the position stamps
+// The silent device renders this far ahead of the show's clock: one refresh.
+constexpr uint32_t SilentAheadFrames = (MixingRate * 359200ull + 25175000ull - 1) / 25175000ull;
 
 struct Stamp {
     uint64_t endFrame;  // the stamp holds for frames before this one, back to the previous stamp
@@ -51,6 +54,7 @@ PlayedModule* Playing = nullptr;
 uint8_t Volume = 64;
 uint64_t RenderedFrames = 0;  // frames rendered (or silence delivered) so far
 uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
+uint64_t AnswerChangesNs = 0; // when the last answer may first change (0: not known); show's thread
 // The stamps of music rendered but not yet heard, oldest first, in a fixed ring
 // so that the audio thread never allocates (8,192 chunks: 11.9 s of music).
 constexpr size_t StampCapacity = 8192;
@@ -103,6 +107,16 @@ uint64_t SilentFramesNow() {
     return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * MixingRate / 1000000000u);
 }
 
+// The silent device at each refresh: the music of the coming refresh, so that no
+// refresh has to catch up on many at once (a scene that does not query the music
+// for 80 refreshes would otherwise have them all rendered at its next query).
+void AdvanceSilentDevice() {
+    std::lock_guard<std::mutex> guard(Lock);
+    if (!Playing) return;
+    const uint64_t due = SilentFramesNow() + SilentAheadFrames;
+    if (due > RenderedFrames) RenderLocked(nullptr, static_cast<uint32_t>(due - RenderedFrames));
+}
+
 // The stamp of the chunk that holds frame `heard`: the oldest one that does not
 // end before it. Stamps of chunks already heard are dropped; the newest is always
 // kept (when rendering falls behind, it is the best answer there is).
@@ -114,15 +128,39 @@ Stamp StampForLocked(uint64_t heard) {
     return StampCount > 0 ? StampRing[StampFirst] : LastStamp;
 }
 
+// Frames from `heard` on that the answer cannot change within (0: not known): up
+// to the first rendered stamp whose position or row differs from the current one,
+// else up to the end of what is rendered, when that is at least 1 ms away.
+uint64_t FramesUnchangedLocked(uint64_t heard) {
+    if (StampCount == 0 || StampRing[StampFirst].endFrame < heard) return 0;  // rendering is behind
+    const Stamp& now = StampRing[StampFirst];
+    uint64_t end = now.endFrame;
+    for (size_t i = 1; i < StampCount; ++i) {
+        const Stamp& next = StampRing[(StampFirst + i) % StampCapacity];
+        if (next.position != now.position || next.row != now.row) return end + 1 - heard;
+        end = next.endFrame;
+    }
+    return end + 1 - heard >= MixingRate / 1000 ? end + 1 - heard : 0;
+}
+
 uint16_t ReadInfo(PlayerInfoRecord* info) {
-    PlatformPlayerPolled();
+    PlatformPlayerPolled(AnswerChangesNs);
+    const uint64_t queryNs = PlatformClockNs();
     const uint64_t heard = DeviceOpen ? SoundOutputHeardFrames() : SilentFramesNow();
-    std::lock_guard<std::mutex> guard(Lock);
-    if (!DeviceOpen && heard > RenderedFrames) RenderLocked(nullptr, static_cast<uint32_t>(heard - RenderedFrames));
-    const Stamp s = StampForLocked(heard);
-    info->position = s.position;
-    info->row = s.row;
-    info->pattern = s.pattern;
+    uint64_t unchanged = 0;
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        if (!DeviceOpen && heard > RenderedFrames)
+            RenderLocked(nullptr, static_cast<uint32_t>(heard - RenderedFrames));
+        const Stamp s = StampForLocked(heard);
+        info->position = s.position;
+        info->row = s.row;
+        info->pattern = s.pattern;
+        unchanged = FramesUnchangedLocked(heard);
+    }
+    // What is heard runs at the mixing rate along the clock (a device's estimate may
+    // hold, never jump ahead), so the answer holds at least this long.
+    AnswerChangesNs = unchanged == 0 ? 0 : queryNs + (unchanged * 1000000000u + MixingRate - 1) / MixingRate;
     if (info->channelRecords) std::memset(info->channelRecords, 0, info->channelCount * 11u);
     return 0;
 }
@@ -180,8 +218,10 @@ uint16_t StartPlayer() {
         LastStamp = Stamp{0, 0, 0, 0};
         Volume = 64;
     }
+    AnswerChangesNs = 0;
     DeviceOpen = SoundOutputOpen(MixingRate, RenderFromDevice);
     if (!DeviceOpen) PlatformWarn("no sound output could be opened; the show plays silently");
+    PlatformSetRefreshWork(DeviceOpen ? nullptr : AdvanceSilentDevice);
     return 0;
 }
 
@@ -247,6 +287,7 @@ uint16_t ShutPlayer() {
         ClearStamps();
     }
     delete left;
+    PlatformSetRefreshWork(nullptr);
     Prepared = false;
     return 0;
 }
