@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/common/heard_clock.h"
 #include "platform/common/refresh_clock.h"
 #include "platform/common/show_waits.h"
 #include "platform/console.h"
@@ -35,6 +36,11 @@ uint32_t SoundAheadFrames = 0;
 SoundRenderFn SoundRender = nullptr;
 uint64_t SoundOpenNs = 0;
 uint64_t SoundDelivered = 0;
+bool Pulling = false;  // the pulling output instead of the exact one
+HeadlessPullingOutput PullingSetup;
+HeardClock PullingClock;
+uint64_t NextCallbackNs = 0;
+std::vector<int16_t> CallbackBlock;
 
 void ApplyKeysAtRefresh(uint64_t refresh) {
     for (const ScriptedKey& key : KeyScript)
@@ -74,6 +80,33 @@ void PumpSound() {
     }
 }
 
+// The pulling output's callbacks due by now, each at its own time: held back while
+// the estimator says the output pulls too far ahead, none during the stall, and each
+// first rendering what was due on the output's behalf while it stalled.
+void PumpPullingOutput() {
+    if (!SoundRender) return;
+    const HeadlessPullingOutput& out = PullingSetup;
+    CallbackBlock.resize(2 * static_cast<size_t>(out.callbackFrames));
+    const uint64_t period = static_cast<uint64_t>(out.callbackFrames) * 1000000000u / (44100u * out.speed);
+    while (NextCallbackNs <= NowNs) {
+        const uint64_t t = NextCallbackNs;
+        if (out.stallForNs > 0 && t >= out.stallFromNs && t < out.stallFromNs + out.stallForNs) {
+            NextCallbackNs = out.stallFromNs + out.stallForNs;
+            continue;
+        }
+        if (const uint64_t wait = PullingClock.PullDelayNs(t, out.callbackFrames)) {
+            NextCallbackNs = t + wait;
+            continue;
+        }
+        RenderStandIn(PullingClock, t, SoundRender);
+        const uint64_t first = PullingClock.DeliveredEnd();
+        SoundRender(CallbackBlock.data(), out.callbackFrames);
+        PullingClock.Delivered(t, first, out.callbackFrames, true);
+        if (AudioObserver) AudioObserver(CallbackBlock.data(), out.callbackFrames);
+        NextCallbackNs = t + period;
+    }
+}
+
 // Moves the virtual clock to `ns`, sampling every refresh whose pulse starts on the way.
 void AdvanceTo(uint64_t ns) {
     for (;;) {
@@ -88,7 +121,7 @@ void AdvanceTo(uint64_t ns) {
             RefreshObserver(number, Sample);
         }
         ++NextPulse;
-        if (AudioObserver) PumpSound();
+        if (AudioObserver) Pulling ? PumpPullingOutput() : PumpSound();
     }
     NowNs = ns;
     ApplyKeysUpTo(NowNs);
@@ -146,22 +179,29 @@ void PlatformExit(int status) {
     throw HeadlessExit{status};
 }
 
-bool SoundOutputOpen(uint32_t, SoundRenderFn render) {
+bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     if (!SoundAvailable) return false;
     SoundRender = render;
     SoundOpenNs = NowNs;
     SoundDelivered = 0;
+    PullingClock.Open(NowNs, rate, PullingSetup.queueFrames);
+    NextCallbackNs = NowNs;
     return true;
 }
 
 void SoundOutputClose() {
-    PumpSound();
+    Pulling ? PumpPullingOutput() : PumpSound();
     SoundRender = nullptr;
 }
 
 uint64_t SoundOutputHeardFrames() {
-    PumpSound();
-    return HeardNow();
+    if (!Pulling) {
+        PumpSound();
+        return HeardNow();
+    }
+    PumpPullingOutput();
+    if (SoundRender) RenderStandIn(PullingClock, NowNs, SoundRender);
+    return PullingClock.HeardAt(NowNs);
 }
 
 // --- controls for tests and tools ------------------------------------------
@@ -174,6 +214,7 @@ void HeadlessReset() {
     TimeOfDay = 0;
     SoundAvailable = true;
     SoundAheadFrames = 0;
+    Pulling = false;
     Rewind();
 }
 
@@ -186,6 +227,13 @@ void HeadlessSetTimeOfDay(uint32_t value) { TimeOfDay = value; }
 void HeadlessSetSoundOutput(bool available, uint32_t aheadFrames) {
     SoundAvailable = available;
     SoundAheadFrames = aheadFrames;
+    Pulling = false;
+}
+
+void HeadlessSetPullingOutput(const HeadlessPullingOutput& output) {
+    SoundAvailable = true;
+    Pulling = true;
+    PullingSetup = output;
 }
 
 void HeadlessSetKeyScript(std::vector<ScriptedKey> keys) {

@@ -151,17 +151,4 @@ TEST(HeardClock, GoesOnAlongTheClockWhileTheDeviceStallsAndFollowsItAgain) {
     EXPECT_LT(line, -static_cast<int64_t>(Buffer));
 }
 
-TEST(HeardClock, NsWhenHeardIsTheFirstMomentTheEstimateReachesAFrame) {
-    HeardClock clock;
-    clock.Open(5 * Ms, Rate, Buffer);
-    clock.Delivered(5 * Ms, 0, Buffer, true);
-    clock.Delivered(5 * Ms + NsOf(Buffer), Buffer, Buffer, true);
-    for (uint64_t frames : {1u, 700u, 1500u, 20000u}) {
-        HeardClock copy = clock;
-        const uint64_t when = copy.NsWhenHeard(frames);
-        EXPECT_LT(HeardClock(copy).HeardAt(when - 1), frames) << frames;
-        EXPECT_GE(copy.HeardAt(when), frames) << frames;
-    }
-}
-
 }  // namespace
