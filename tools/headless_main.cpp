@@ -102,7 +102,7 @@ int main(int argc, char** argv) {
             char name[64];
             std::snprintf(name, sizeof name, "/refresh-%06llu.png", static_cast<unsigned long long>(number));
             std::string error;
-            if (!WriteRgbPng(pngDir + name, 320, 400, rgb.data(), &error)) {
+            if (!WriteRgbPng(pngDir + name, 320, 400, rgb.data(), PngCompression::Fastest, &error)) {
                 if (!writeFailed) std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
                 writeFailed = true;
             }

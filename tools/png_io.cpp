@@ -54,7 +54,7 @@ struct WriteStruct {
 // that cannot be written in full is removed.
 bool WriteRows(const std::string& path, int width, int height, int colorType,
                const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,
-               std::string* error) {
+               PngCompression compression, std::string* error) {
     File file(std::fopen(path.c_str(), "wb"));
     if (!file) return Fail(error, path + ": cannot be created");
     PngFault fault;
@@ -72,7 +72,12 @@ bool WriteRows(const std::string& path, int width, int height, int colorType,
                  colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colorType == PNG_COLOR_TYPE_PALETTE)
         png_set_PLTE(s.png, s.info, palette.data(), static_cast<int>(palette.size()));
-    png_set_compression_level(s.png, 9);
+    if (compression == PngCompression::Fastest) {
+        png_set_compression_level(s.png, 1);
+        png_set_filter(s.png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+    } else {
+        png_set_compression_level(s.png, 9);
+    }
     png_write_info(s.png, s.info);
     png_write_image(s.png, const_cast<png_bytepp>(rows.data()));
     png_write_end(s.png, nullptr);
@@ -98,10 +103,12 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
     for (int y = 0; y < image.height; ++y)
         rows[static_cast<size_t>(y)] =
             const_cast<png_bytep>(image.pixels.data() + static_cast<size_t>(y) * static_cast<size_t>(image.width));
-    return WriteRows(path, image.width, image.height, PNG_COLOR_TYPE_PALETTE, palette, rows, error);
+    return WriteRows(path, image.width, image.height, PNG_COLOR_TYPE_PALETTE, palette, rows,
+                     PngCompression::Smallest, error);
 }
 
-bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t* rgb, std::string* error) {
+bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t* rgb,
+                 PngCompression compression, std::string* error) {
     std::vector<uint8_t> bytes(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
     for (size_t i = 0; i < static_cast<size_t>(width) * static_cast<size_t>(height); ++i) {
         bytes[3 * i] = static_cast<uint8_t>(rgb[i] >> 16);
@@ -111,7 +118,7 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t*
     std::vector<png_bytep> rows(static_cast<size_t>(height));
     for (int y = 0; y < height; ++y)
         rows[static_cast<size_t>(y)] = bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
-    return WriteRows(path, width, height, PNG_COLOR_TYPE_RGB, {}, rows, error);
+    return WriteRows(path, width, height, PNG_COLOR_TYPE_RGB, {}, rows, compression, error);
 }
 
 bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* error, const PngSize* required) {

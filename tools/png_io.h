@@ -16,10 +16,16 @@ struct PngSize {
     int height = 0;
 };
 
-// Writes an 8-bit indexed PNG (palette entries as given, at most 256).
+// Smallest: zlib level 9, for the committed files, which the generators must
+// make byte for byte. Fastest: zlib level 1 without filtering, for the pictures
+// the headless renderer dumps.
+enum class PngCompression { Smallest, Fastest };
+
+// Writes an 8-bit indexed PNG (palette entries as given, at most 256), smallest.
 bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::string* error);
 // Writes an 8-bit RGB PNG from 0x00RRGGBB pixels.
-bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t* rgb, std::string* error);
+bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t* rgb,
+                 PngCompression compression, std::string* error);
 
 // Reads an indexed PNG of bit depth 1, 2, 4 or 8 into one index per pixel.
 // Fails, with a message that names the file and the fault, on any other colour
