@@ -126,7 +126,8 @@ bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* e
     if (!file) return Fail(error, path + ": cannot be opened");
     PngFault fault;
     ReadStruct s;
-    // Made before setjmp, so that a longjmp out of libpng skips no destructor.
+    // Made before setjmp, so that a longjmp out of libpng skips no destructor; no
+    // object with a destructor lives across a libpng call made after setjmp.
     std::vector<png_bytep> rows;
     s.png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &fault, OnPngError, OnPngWarning);
     s.info = s.png ? png_create_info_struct(s.png) : nullptr;
@@ -144,7 +145,6 @@ bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* e
     const png_uint_32 height = png_get_image_height(s.png, s.info);
     if (png_get_color_type(s.png, s.info) != PNG_COLOR_TYPE_PALETTE)
         return Fail(error, path + ": not an indexed (palette) PNG");
-    // (No string lives across the libpng calls below: a longjmp would skip its destructor.)
     auto sizeText = [](png_uint_32 w, png_uint_32 h) { return std::to_string(w) + "x" + std::to_string(h); };
     if (required && (width != static_cast<png_uint_32>(required->width) ||
                      height != static_cast<png_uint_32>(required->height)))
