@@ -26,6 +26,9 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
 // Writes an 8-bit RGB PNG from 0x00RRGGBB pixels.
 bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t* rgb,
                  PngCompression compression, std::string* error);
+// Writes an 8-bit RGBA PNG from width * height RGBA quadruples (straight alpha), smallest.
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                  std::string* error);
 
 // Reads an indexed PNG of bit depth 1, 2, 4 or 8 into one index per pixel.
 // Fails, with a message that names the file and the fault, on any other colour
