@@ -68,10 +68,34 @@ fi
 [ "$(id -u)" -eq 0 ] || fail "needs root (it mounts in a private namespace)"
 command -v unshare > /dev/null || fail "unshare (util-linux) is missing"
 
-# Installed packages a list needs, with everything they depend on.
+# Installed packages a list needs, with everything they depend on (every
+# installed alternative, and the installed providers of a virtual package).
 closure() {
-    apt-cache depends --recurse --installed --no-recommends --no-suggests --no-conflicts \
-        --no-breaks --no-replaces --no-enhances "$@" 2> /dev/null | grep -v '^[ <]' | sort -u
+    dpkg-query -W -f='${db:Status-Status}\t${Package}\t${Pre-Depends}, ${Depends}\t${Provides}\n' |
+        awk -F'\t' -v roots="$*" '
+            function bare(name) { gsub(/\([^)]*\)|:[a-z0-9]+|[ ]/, "", name); return name }
+            $1 == "installed" {
+                installed[$2] = 1
+                deps[$2] = $3
+                n = split($4, provided, ",")
+                for (i = 1; i <= n; i++) if ((name = bare(provided[i])) != "") providers[name] = providers[name] " " $2
+            }
+            END {
+                n = split(roots, queue, " ")
+                for (i = 1; i <= n; i++) seen[queue[i]] = 1
+                for (head = 1; head <= n; head++) {
+                    package = queue[head]
+                    if (!(package in installed)) continue
+                    print package
+                    m = split(deps[package], clauses, /[,|]/)
+                    for (j = 1; j <= m; j++) {
+                        name = bare(clauses[j])
+                        k = split(((name in installed) ? name : "") " " providers[name], found, " ")
+                        for (l = 1; l <= k; l++)
+                            if (found[l] != "" && !(found[l] in seen)) { seen[found[l]] = 1; queue[++n] = found[l] }
+                    }
+                }
+            }' | sort -u
 }
 # Each package's files and links (not directories), with merged /usr's aliases
 # (/bin, /lib, ...) resolved, so that a path names one entry however it is listed.
