@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/common/refresh_clock.h"
+#include "platform/common/show_waits.h"
 #include "platform/console.h"
 #include "platform/display_platform.h"
 #include "platform/keyboard.h"
@@ -16,12 +17,8 @@
 
 namespace {
 
-constexpr uint64_t PollPauseNs = 1000000;  // a cue-wait poll costs 1 ms of virtual time
-
 uint64_t NowNs = 0;
 uint64_t NextPulse = 1;        // index of the next pulse start to sample (pulse k at k periods)
-uint64_t LastPollInterval = ~uint64_t{0};
-bool DisplayWaited = false;
 uint8_t ScanCode = 0;
 uint32_t TimeOfDay = 0;
 std::vector<ScriptedKey> KeyScript;
@@ -101,8 +98,7 @@ void AdvanceTo(uint64_t ns) {
 void Rewind() {
     NowNs = 0;
     NextPulse = 1;
-    LastPollInterval = ~uint64_t{0};
-    DisplayWaited = false;
+    ResetShowWaits();
     ScanCode = 0;
     NextTimedKey = 0;
     Console.clear();
@@ -117,16 +113,10 @@ void Rewind() {
 
 uint64_t PlatformClockNs() { return NowNs; }
 
-void PlatformPlayerPolled() {
-    if (!DisplayWaited) AdvanceTo(NowNs + PollPauseNs);
-    DisplayWaited = false;
-}
-
-bool PlatformInRetrace() {
-    if (RetraceIntervalAt(NowNs) == LastPollInterval) AdvanceTo(NextRetraceEdgeNs(NowNs));
-    LastPollInterval = RetraceIntervalAt(NowNs);
-    DisplayWaited = true;
-    return RetraceOnAt(NowNs);
+// Virtual time moves only here: straight to the deadline, sampling every refresh
+// on the way, so a sleep never ends early or late.
+void PlatformWaitUntil(uint64_t deadline) {
+    if (deadline > NowNs) AdvanceTo(deadline);
 }
 
 void PlatformGraphicsMode() {
