@@ -7,9 +7,10 @@
 //
 // The composed picture shows the texture unturned, one texel per pixel, and
 // the display's pixels are 1.2 times as tall as wide; so the emblem is drawn
-// 1.2 times narrower along v than along u, and shows round there and in the
-// turning emblem whenever the texture's axes line up with the screen's. At
-// other angles of the turn it shows as an oval of up to 1.44 : 1.
+// 1.2 times narrower along v than along u, and shows round there. The turning
+// emblem shows round when the turn stands the texture's v axis upright
+// (angles 192 and 448 of 512) and as an oval of up to 1.44 : 1 a quarter turn
+// away; at angle 0 it is 1.3 : 1.
 #include <algorithm>
 #include <cmath>
 
