@@ -49,7 +49,7 @@ cleanup() {
     local pids
     pids=$(jobs -p)
     [ -n "$pids" ] && kill $pids 2>/dev/null
-    wait 2>/dev/null
+    wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT

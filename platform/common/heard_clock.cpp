@@ -50,14 +50,6 @@ uint64_t HeardClock::HeardAt(uint64_t nowNs) {
     return lastAnswer_;
 }
 
-uint64_t HeardClock::NsWhenHeard(uint64_t frames) const {
-    if (!hasLine_) return 0;
-    const int64_t played = static_cast<int64_t>(frames) - std::min<int64_t>(line_, 0);
-    if (played <= 0) return openNs_;
-    const unsigned __int128 scaled = static_cast<unsigned __int128>(played) * 1000000000u;
-    return openNs_ + static_cast<uint64_t>((scaled + rate_ - 1) / rate_);
-}
-
 uint64_t HeardClock::StandInFramesDue(uint64_t nowNs) const {
     // Before its first callback the device is given a quarter second to start.
     if (!hasLine_) return nowNs > openNs_ + StallNs ? queueFrames_ : 0;
@@ -73,4 +65,16 @@ uint64_t HeardClock::PullDelayNs(uint64_t nowNs, uint32_t frames) const {
     if (lead <= allowed) return 0;
     const unsigned __int128 scaled = static_cast<unsigned __int128>(lead - allowed) * 1000000000u;
     return static_cast<uint64_t>((scaled + rate_ - 1) / rate_);
+}
+
+void RenderStandIn(HeardClock& clock, uint64_t nowNs, SoundRenderFn render) {
+    uint64_t due = clock.StandInFramesDue(nowNs);
+    int16_t discarded[1024 * 2];
+    while (due > 0) {
+        const uint32_t n = due < 1024 ? static_cast<uint32_t>(due) : 1024u;
+        const uint64_t first = clock.DeliveredEnd();
+        render(discarded, n);
+        clock.Delivered(nowNs, first, n, false);
+        due -= n;
+    }
 }

@@ -25,6 +25,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/sound_output.h"
+
 class HeardClock {
 public:
     static constexpr uint64_t StallNs = 250000000;  // no callback for this long: stalled
@@ -40,9 +42,6 @@ public:
 
     // Frames the listener has heard by `nowNs`. Never less than an earlier answer.
     uint64_t HeardAt(uint64_t nowNs);
-    // The first clock time by which the estimate reaches `frames`, as it stands
-    // (0 before the device's first callback: not known).
-    uint64_t NsWhenHeard(uint64_t frames) const;
 
     // How many frames to render on a stalled device's behalf at `nowNs`: 0 while it
     // still has frames queued; once they have run out, enough to fill its queue
@@ -70,3 +69,8 @@ private:
     uint64_t deliveredEnd_ = 0;   // frames handed over so far
     uint64_t lastAnswer_ = 0;
 };
+
+// Renders through `render`, and discards, what `clock` says is due on a stalled
+// device's behalf at `nowNs`, recording it as delivered. The owner's lock, if any,
+// is held around it.
+void RenderStandIn(HeardClock& clock, uint64_t nowNs, SoundRenderFn render);
