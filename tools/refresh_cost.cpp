@@ -25,15 +25,19 @@ uint64_t ThreadCpuNs() {
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
-// Processor time of each refresh of one whole show, in ns, sorted.
-std::vector<uint64_t> OneRun() {
+// Processor time of each refresh of one whole show, in ns, sorted; `heaviestAt` is
+// the number of the heaviest refresh.
+std::vector<uint64_t> OneRun(uint64_t& heaviestAt) {
     std::vector<uint64_t> costs;
     uint64_t previous = 0;
     HeadlessReset();
     HeadlessSetSoundOutput(false, 0);
     HeadlessSetRefreshObserver([&](uint64_t number, const Refresh&) {
         const uint64_t now = ThreadCpuNs();
-        if (number > 0) costs.push_back(now - previous);
+        if (number > 0) {
+            if (costs.empty() || now - previous > *std::max_element(costs.begin(), costs.end())) heaviestAt = number;
+            costs.push_back(now - previous);
+        }
         previous = now;
     });
     HeadlessRunShow();
@@ -56,11 +60,13 @@ int main(int argc, char** argv) {
     constexpr double RefreshUs = 359200.0 / 25175000.0 * 1e6;
     std::vector<uint64_t> heaviest;
     for (int r = 0; r < runs; ++r) {
-        const std::vector<uint64_t> costs = OneRun();
+        uint64_t heaviestAt = 0;
+        const std::vector<uint64_t> costs = OneRun(heaviestAt);
         if (costs.empty()) return 1;
         const auto at = [&](double q) { return costs[static_cast<size_t>(q * static_cast<double>(costs.size() - 1))]; };
-        std::printf("run %d: %zu refreshes, median %.1f us, 99th %.1f us, 99.9th %.1f us, heaviest %.1f us\n", r + 1,
-                    costs.size(), Us(at(0.5)), Us(at(0.99)), Us(at(0.999)), Us(costs.back()));
+        std::printf("run %d: %zu refreshes, median %.1f us, 99th %.1f us, 99.9th %.1f us, heaviest %.1f us (refresh %llu)\n",
+                    r + 1, costs.size(), Us(at(0.5)), Us(at(0.99)), Us(at(0.999)), Us(costs.back()),
+                    static_cast<unsigned long long>(heaviestAt));
         heaviest.push_back(costs.back());
     }
     std::sort(heaviest.begin(), heaviest.end());
