@@ -19,8 +19,9 @@ double MeanError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b)
 }
 
 TEST(CompactExport, DecodesCloseToTheLosslessExport) {
-    // The zoom into the mascot: every refresh moves.
-    const std::vector<std::string> stretch{"--from", "1011", "--to", "1081", "--size", "640x480"};
+    // The finale under its colour ramps: saturated colours in rows three lines tall,
+    // the hardest case for 4:2:0 and one where a wrong colour matrix shows at once.
+    const std::vector<std::string> stretch{"--from", "8000", "--to", "8070", "--size", "640x480"};
     ScratchDir dir;
     std::vector<std::string> args = stretch;
     args.push_back("reference.mkv");

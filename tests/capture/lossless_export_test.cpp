@@ -6,6 +6,7 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <set>
 
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/media_reader.h"
@@ -89,6 +90,16 @@ TEST(LosslessExport, TheEndHoldsTheFinaleRowsAndTheWholeClosingFade) {
                                            << expected.size() / 2;
 }
 
+TEST(LosslessExport, TheLargestExactSizeIsPixelRepetitionToo) {
+    ScratchDir dir;
+    const CommandResult run =
+        RunCapture({"--from", "1100", "--to", "1101", "--size", "3200x2400", "large.mkv"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MediaFile media = ReadMedia(dir / "large.mkv", [](int64_t) { return true; });
+    ASSERT_EQ(media.frames, 1);
+    EXPECT_TRUE(media.pictures.at(0) == Enlarge(Recording().pictures.at(1100), 10, 6));
+}
+
 TEST(LosslessExport, OtherSizesScaleTheEnlargedPictureOnceAndKeepItCentredAt43) {
     // 1920x1080: a 1440x1080 picture between black bars of 240 columns. Its
     // enlargement is 1600x1200 (x5, x3), scaled once to 1440x1080: compare with a
@@ -121,7 +132,12 @@ TEST(LosslessExport, OtherSizesScaleTheEnlargedPictureOnceAndKeepItCentredAt43) 
             for (int c = 0; c < 3; ++c) average |= static_cast<uint32_t>(std::lround(sum[c] / n)) << (8 * c);
             expected.push_back(average);
         }
-    EXPECT_LT(MeanError(area, expected), 2.0);
+    EXPECT_LT(MeanError(area, expected), 0.5);
+    // A smooth step, not a pick of the nearest pixel: edges take blended colours.
+    const std::set<uint32_t> colours(enlarged.begin(), enlarged.end());
+    size_t blended = 0;
+    for (uint32_t pixel : area) blended += colours.count(pixel) ? 0 : 1;
+    EXPECT_GT(blended, area.size() / 100) << "of " << area.size() << " pixels, " << blended << " blended";
 }
 
 }  // namespace
