@@ -35,12 +35,13 @@ std::map<pid_t, std::string> LogDirs;
 
 }  // namespace
 
-ShowRecording RecordShow(const std::set<uint64_t>& refreshes) {
+ShowRecording RecordShow(const std::set<uint64_t>& refreshes, uint64_t escapeAt) {
     ShowRecording recording;
     ScratchDir dir;
     const std::filesystem::path previous = std::filesystem::current_path();
     std::filesystem::current_path(dir.path());
     HeadlessReset();
+    if (escapeAt > 0) HeadlessSetKeyScript({ScriptedKey{static_cast<int64_t>(escapeAt), -1, 1}});
     HeadlessSetRefreshObserver([&](uint64_t number, const Refresh& refresh) {
         if (!refreshes.count(number)) return;
         std::vector<uint32_t>& rgb = recording.pictures[number];

@@ -21,8 +21,9 @@ struct ShowRecording {
     std::map<std::string, uint64_t> firstRefreshOf;      // scene name -> the refresh it starts on
 };
 
-// Runs the whole show once (seed 0, no keys) and keeps the refreshes asked for.
-ShowRecording RecordShow(const std::set<uint64_t>& refreshes);
+// Runs the whole show once (seed 0) with Escape pressed at `escapeAt` (0: never)
+// and keeps the refreshes asked for.
+ShowRecording RecordShow(const std::set<uint64_t>& refreshes, uint64_t escapeAt = 0);
 
 // A refresh's picture enlarged by whole multiples: column c and line n fill
 // (repeatX x repeatY) output pixels.

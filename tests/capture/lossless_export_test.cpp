@@ -90,6 +90,21 @@ TEST(LosslessExport, TheEndHoldsTheFinaleRowsAndTheWholeClosingFade) {
                                            << expected.size() / 2;
 }
 
+TEST(LosslessExport, AScriptedEscapeEndsTheVideoWhereTheShowEnds) {
+    const ShowRecording aborted = RecordShow({}, 600);
+    ASSERT_LT(aborted.refreshes, Recording().refreshes);
+    ScratchDir dir;
+    const CommandResult run =
+        RunCapture({"--key", "600:1", "--from", "550", "--size", "320x240", "abort.mkv"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MediaFile media = ReadMedia(dir / "abort.mkv", [](int64_t) { return false; });
+    EXPECT_EQ(media.frames, static_cast<int64_t>(aborted.refreshes - 550));
+    const std::vector<int16_t> expected(aborted.samples.begin() + static_cast<ptrdiff_t>(2 * FirstSampleOf(550)),
+                                        aborted.samples.end());
+    EXPECT_TRUE(media.samples == expected) << "decoded " << media.samples.size() / 2 << " samples, expected "
+                                           << expected.size() / 2;
+}
+
 TEST(LosslessExport, TheLargestExactSizeIsPixelRepetitionToo) {
     ScratchDir dir;
     const CommandResult run =
