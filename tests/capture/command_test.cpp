@@ -77,6 +77,7 @@ TEST(CaptureCommand, AStretchPastTheEndOfTheShowIsABadArgument) {
     const CommandResult run = RunCapture({"--from", "200s", "a.mkv"}, dir.path().string());
     EXPECT_EQ(run.status, 2);
     EXPECT_NE(run.err.find("past the end of the show"), std::string::npos) << run.err;
+    EXPECT_NE(run.err.find("\nusage: quillmoor-capture"), std::string::npos) << run.err;
     EXPECT_TRUE(dir.Entries().empty());
 }
 
@@ -97,6 +98,15 @@ TEST(CaptureCommand, AnExistingOutputIsKeptUnlessForced) {
     // Not on a terminal: one line, and it says what was written.
     EXPECT_EQ(CountLines(forced.err), 1) << forced.err;
     EXPECT_NE(forced.err.find("wrote old.mkv"), std::string::npos) << forced.err;
+}
+
+TEST(CaptureCommand, TheSameShowGivesTheSameFile) {
+    ScratchDir dir;
+    for (const char* name : {"one.mkv", "two.mkv"}) {
+        const CommandResult run = RunCapture({"--from", "600", "--to", "640", "--size", "320x240", name}, dir.path().string());
+        ASSERT_EQ(run.status, 0) << run.err;
+    }
+    EXPECT_TRUE(ReadFile(dir / "one.mkv") == ReadFile(dir / "two.mkv"));
 }
 
 TEST(CaptureCommand, AnOutputThatCannotBeCreatedFailsBeforeRendering) {

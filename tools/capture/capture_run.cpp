@@ -152,6 +152,7 @@ int RunCapture(const CaptureOptions& options) {
         std::snprintf(message, sizeof message, "--from is past the end of the show (refresh %llu, %.3f s)",
                       static_cast<unsigned long long>(rehearsal.refreshes), Seconds(showEnd));
         Report(message);
+        std::fputs(CaptureUsageLine, stderr);
         return 2;
     }
     c.endTicks = options.toTicks && *options.toTicks < showEnd ? *options.toTicks : showEnd;

@@ -232,6 +232,8 @@ VideoFile::VideoFile(const std::string& path, const EncodingProfile& profile, in
     const std::string url = "file:" + path;
     Check(avformat_alloc_output_context2(&s.format, nullptr, profile.muxer.c_str(), url.c_str()),
           "setting up the " + profile.muxer + " muxer");
+    // No random identifiers, dates or library versions: the same show gives the same file.
+    s.format->flags |= AVFMT_FLAG_BITEXACT;
     s.OpenVideo(profile, width, height, rate);
     if (!profile.audioEncoder.empty()) s.OpenAudio(profile);
     s.packet = av_packet_alloc();
