@@ -24,8 +24,7 @@ bool StderrIsTerminal() {
     return isatty(STDERR_FILENO) && !(term && std::strcmp(term, "dumb") == 0);
 }
 
-}  // namespace
-
+// "42% [##########..............] 3964/9435 refreshes  5.1x real time  0:21 left"
 std::string ProgressLine(uint64_t done, uint64_t total, double speed) {
     done = std::min(done, total);
     const double share = total > 0 ? static_cast<double>(done) / static_cast<double>(total) : 1.0;
@@ -43,6 +42,8 @@ std::string ProgressLine(uint64_t done, uint64_t total, double speed) {
                   static_cast<unsigned long long>(total), speed, left);
     return line;
 }
+
+}  // namespace
 
 CaptureProgress::CaptureProgress(uint64_t totalRefreshes)
     : total_(totalRefreshes), terminal_(StderrIsTerminal()), start_(Clock::now()), lastDraw_(start_) {}

@@ -25,6 +25,3 @@ private:
     bool drawn_ = false;
     Clock::time_point start_, lastDraw_;
 };
-
-// Formats the bar line for the given state (exposed for the tests).
-std::string ProgressLine(uint64_t done, uint64_t total, double speed);
