@@ -60,7 +60,9 @@ int main(int argc, char** argv) {
         if (*end != '\0' || size < 1 || size > 1024) return Fail(std::string("bad icon size ") + argv[i]);
         RgbaImage icon;
         const std::string path = std::string(argv[3]) + "/emblem-" + argv[i] + ".png";
-        if (!RenderEmblemIcon(emblem, static_cast<int>(size), &icon, &error)) return Fail(std::string(argv[1]) + ": " + error);
+        // The emblem is drawn for the show's display, whose pixels are 1.2 times as tall as wide.
+        if (!RenderEmblemIcon(emblem, static_cast<int>(size), &icon, &error, 1.2))
+            return Fail(std::string(argv[1]) + ": " + error);
         if (!WriteRgbaPng(path, icon.width, icon.height, icon.pixels, &error)) return Fail(error);
     }
     return 0;

@@ -20,10 +20,14 @@ uint8_t ToByte(double v) { return static_cast<uint8_t>(std::clamp(std::lround(v 
 
 }  // namespace
 
-bool RenderEmblemIcon(const IndexedImage& emblem, int size, RgbaImage* icon, std::string* error) {
+bool RenderEmblemIcon(const IndexedImage& emblem, int size, RgbaImage* icon, std::string* error, double texelHeight) {
     const int w = emblem.width, h = emblem.height;
     if (size <= 0 || w <= 0 || h <= 0 || emblem.pixels.size() != static_cast<size_t>(w) * static_cast<size_t>(h)) {
         *error = "the emblem or the icon size is empty";
+        return false;
+    }
+    if (!(texelHeight > 0)) {
+        *error = "the texel height is not positive";
         return false;
     }
     // Mirror left to right and find the opaque texels' bounds.
@@ -49,20 +53,22 @@ bool RenderEmblemIcon(const IndexedImage& emblem, int size, RgbaImage* icon, std
     }
     // The square crop, centred on the emblem, one sixteenth wider than its
     // larger extent; what lies outside the texture counts as transparent.
-    const double side = std::max(maxX + 1 - minX, maxY + 1 - minY) * 17.0 / 16.0;
+    // Lengths are in texel widths: texel row y spans [y, y + 1) x texelHeight.
+    const double side = std::max<double>(maxX + 1 - minX, (maxY + 1 - minY) * texelHeight) * 17.0 / 16.0;
     const double left = (minX + maxX + 1) / 2.0 - side / 2.0;
-    const double top = (minY + maxY + 1) / 2.0 - side / 2.0;
+    const double top = (minY + maxY + 1) * texelHeight / 2.0 - side / 2.0;
     const double step = side / size;
 
     icon->width = icon->height = size;
     icon->pixels.assign(4 * static_cast<size_t>(size) * static_cast<size_t>(size), 0);
     for (int py = 0; py < size; ++py) {
-        const double y0 = top + py * step, y1 = y0 + step;
+        // The pixel's span in texel rows.
+        const double y0 = (top + py * step) / texelHeight, y1 = y0 + step / texelHeight;
         for (int px = 0; px < size; ++px) {
             const double x0 = left + px * step, x1 = x0 + step;
             Sample sum;
             for (int ty = std::max(0, static_cast<int>(std::floor(y0))); ty < std::min(h, static_cast<int>(std::ceil(y1))); ++ty) {
-                const double wy = Overlap(y0, y1, ty);
+                const double wy = Overlap(y0, y1, ty) * texelHeight;
                 for (int tx = std::max(0, static_cast<int>(std::floor(x0))); tx < std::min(w, static_cast<int>(std::ceil(x1))); ++tx) {
                     const double weight = wy * Overlap(x0, x1, tx);
                     const Sample& t = texels[static_cast<size_t>(ty) * w + tx];

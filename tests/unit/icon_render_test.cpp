@@ -68,6 +68,32 @@ TEST(IconRender, PixelsFollowTheMirroredCroppedEmblem) {
     }
 }
 
+// Texels twice as tall as wide: the square shows as 32 wide and 64 tall, the
+// crop is 68 units (two per icon pixel at size 34), so the square fills icon
+// columns 9..24 and rows 1..32, and the mark columns 23..24, rows 1..4.
+TEST(IconRender, TallTexelsKeepTheEmblemsShape) {
+    const PixelCase cases[] = {
+        {34, 8, 16, kClear, "left of the square"},
+        {34, 9, 16, kSquare, "the square's first column"},
+        {34, 24, 32, kSquare, "its last column and row"},
+        {34, 25, 16, kClear, "right of the square"},
+        {34, 9, 0, kClear, "the margin above"},
+        {34, 9, 33, kClear, "the margin below"},
+        {34, 24, 4, kMark, "the mark is four texels, eight units, tall"},
+        {34, 24, 5, kSquare, "and ends there"},
+    };
+    const IndexedImage emblem = SquareEmblem();
+    for (const PixelCase& c : cases) {
+        RgbaImage icon;
+        std::string error;
+        ASSERT_TRUE(RenderEmblemIcon(emblem, c.size, &icon, &error, 2.0)) << error;
+        EXPECT_EQ(PixelAt(icon, c.x, c.y), c.expected) << "pixel (" << c.x << ", " << c.y << "): " << c.what;
+    }
+    RgbaImage icon;
+    std::string error;
+    EXPECT_FALSE(RenderEmblemIcon(emblem, 34, &icon, &error, 0.0)) << "a texel height of 0";
+}
+
 TEST(IconRender, RefusesAnEmblemItCannotDraw) {
     struct Case {
         const char* what;
