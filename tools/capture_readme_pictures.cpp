@@ -4,10 +4,12 @@
 //   DIR/contact-sheet.png  one frame from the middle of each scene, at 4:3, in
 //                          the order of the show
 //   DIR/preview.webp       an animated preview: a few seconds of the turning sun
-//                          emblem and of the sun object, at half the refresh rate
+//                          emblem and of the sun object, at half the refresh rate,
+//                          at the best WebP quality that stays under 2 MB
 //
 // Run it again after the show's content changes: the same show gives the same files.
 #include <cstdio>
+#include <filesystem>
 #include <map>
 #include <string>
 #include <vector>
@@ -30,6 +32,8 @@ constexpr int PreviewWidth = 480, PreviewHeight = 360;
 constexpr uint64_t PreviewStep = 2;          // every second refresh: 35.04 frames a second
 constexpr uint64_t PreviewSkip = 70;         // start one second into each scene
 constexpr uint64_t PreviewLength = 3 * 70;   // and show three seconds of it
+constexpr uintmax_t PreviewLimit = 2000000;  // bytes: a README picture that loads at once
+constexpr int PreviewQualities[] = {70, 60, 50, 40, 30};
 
 struct SceneStart {
     std::string name;
@@ -58,14 +62,26 @@ void PlaceTile(const PlanarPicture& tile, int column, int row, int sheetWidth, s
                 (uint32_t{tile.Row(0, y)[x]} << 16) | (uint32_t{tile.Row(1, y)[x]} << 8) | tile.Row(2, y)[x];
 }
 
-EncodingProfile PreviewProfile() {
+EncodingProfile PreviewProfile(int quality) {
     EncodingProfile profile;
     profile.muxer = "webp";
     profile.muxerOptions = {{"loop", "0"}};
     profile.videoEncoder = "libwebp_anim";
     profile.pixelFormat = AV_PIX_FMT_BGRA;
-    profile.videoOptions = {{"lossless", "0"}, {"quality", "70"}, {"preset", "drawing"}};
+    profile.videoOptions = {{"lossless", "0"}, {"quality", std::to_string(quality)}, {"preset", "drawing"}};
     return profile;
+}
+
+// Encodes the preview at the first quality that keeps it under the limit; returns that quality.
+int WritePreview(const std::string& path, const std::vector<PlanarPicture>& frames) {
+    for (const int quality : PreviewQualities) {
+        VideoFile animation(path, PreviewProfile(quality), PreviewWidth, PreviewHeight,
+                            FrameRate{DotClockHz, PreviewStep * TicksPerRefresh});
+        for (const PlanarPicture& frame : frames) animation.WritePicture(frame);
+        animation.Finish();
+        if (std::filesystem::file_size(path) < PreviewLimit) return quality;
+    }
+    throw CaptureError(path + " stays over 2 MB even at WebP quality 30: shorten or shrink the preview");
 }
 
 int Fail(const std::string& message) {
@@ -83,6 +99,7 @@ int main(int argc, char** argv) {
     const std::string dir = std::filesystem::absolute(argv[1]).string();
     const std::string sheetPath = dir + "/contact-sheet.png", previewPath = dir + "/preview.webp";
     std::string error;
+    int quality = 0;
     ScratchDirectory scratch;
     if (!scratch.Enter(&error)) return Fail(error);
     try {
@@ -108,9 +125,8 @@ int main(int argc, char** argv) {
                                     SheetBackground);
         PictureScaler tiles(PlanScale(TileWidth, TileHeight));
         PictureScaler frames(PlanScale(PreviewWidth, PreviewHeight));
-        PlanarPicture tile = tiles.BlankPicture(), frame = frames.BlankPicture();
-        VideoFile animation(previewPath, PreviewProfile(), PreviewWidth, PreviewHeight,
-                            FrameRate{DotClockHz, PreviewStep * TicksPerRefresh});
+        PlanarPicture tile = tiles.BlankPicture();
+        std::vector<PlanarPicture> previewFrames;
         std::vector<uint32_t> rgb(320 * 400);
         size_t nextPreview = 0;
 
@@ -127,20 +143,20 @@ int main(int argc, char** argv) {
                           sheetWidth, sheet);
             }
             if (previewed) {
-                frames.Scale(rgb.data(), frame);
-                animation.WritePicture(frame);
+                previewFrames.push_back(frames.BlankPicture());
+                frames.Scale(rgb.data(), previewFrames.back());
                 ++nextPreview;
             }
         });
         HeadlessRunShow();
         HeadlessReset();
         if (nextPreview != preview.size()) return Fail("the show ended before the preview was complete");
-        animation.Finish();
+        quality = WritePreview(previewPath, previewFrames);
         if (!WriteRgbPng(sheetPath, sheetWidth, sheetHeight, sheet.data(), &error)) return Fail(error);
     } catch (const CaptureError& failure) {
         return Fail(failure.what());
     }
-    std::fprintf(stderr, "quillmoor-readme-pictures: wrote %s (%zu scenes) and %s\n", sheetPath.c_str(),
-                 Scenes.size(), previewPath.c_str());
+    std::fprintf(stderr, "quillmoor-readme-pictures: wrote %s (%zu scenes) and %s (WebP quality %d)\n",
+                 sheetPath.c_str(), Scenes.size(), previewPath.c_str(), quality);
     return 0;
 }
