@@ -152,7 +152,8 @@ int main(int argc, char** argv) {
         HeadlessReset();
         if (nextPreview != preview.size()) return Fail("the show ended before the preview was complete");
         quality = WritePreview(previewPath, previewFrames);
-        if (!WriteRgbPng(sheetPath, sheetWidth, sheetHeight, sheet.data(), &error)) return Fail(error);
+        if (!WriteRgbPng(sheetPath, sheetWidth, sheetHeight, sheet.data(), PngCompression::Smallest, &error))
+            return Fail(error);
     } catch (const CaptureError& failure) {
         return Fail(failure.what());
     }
