@@ -137,7 +137,7 @@ TEST(CaptureCommand, AWriteThatFailsHalfWayLeavesNothing) {
 }
 
 TEST(CaptureCommand, AnInterruptedRunLeavesNothing) {
-    for (const int signal : {SIGINT, SIGTERM}) {
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
         SCOPED_TRACE(strsignal(signal));
         ScratchDir dir;
         const pid_t pid = StartCapture({"--size", "320x240", "whole.mkv"}, dir.path().string());

@@ -207,10 +207,11 @@ std::string CaptureHelpText() {
            "44,100 Hz: sample 0 plays at the start of refresh 0, and --from and --to cut the\n"
            "sound at the same instants as the picture. The file is written under a temporary\n"
            "name beside OUTPUT and renamed at the end; a failed or interrupted run (SIGINT,\n"
-           "SIGTERM) leaves nothing behind. A progress bar is drawn on a terminal; otherwise\n"
+           "SIGTERM, SIGHUP) leaves nothing behind. A progress bar is drawn on a terminal; otherwise\n"
            "one line says what was written.\n"
            "\n"
-           "Exit status: 0 written, 1 failed, 2 bad arguments, 130 or 143 interrupted.\n";
+           "Exit status: 0 written, 1 failed, 2 bad arguments, 128 + the signal's number\n"
+           "(130, 143, 129) interrupted.\n";
 }
 
 ParseOutcome ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options, std::string* error) {

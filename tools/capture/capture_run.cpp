@@ -123,6 +123,7 @@ void InstallCaptureInterruptHandlers() {
     sigemptyset(&action.sa_mask);
     sigaction(SIGINT, &action, nullptr);
     sigaction(SIGTERM, &action, nullptr);
+    sigaction(SIGHUP, &action, nullptr);  // the terminal it runs in was closed
 }
 
 int RunCapture(const CaptureOptions& options) {

@@ -5,11 +5,11 @@
 #pragma once
 #include "tools/capture/capture_options.h"
 
-// Catches SIGINT and SIGTERM so that a capture stops at its next refresh, removes
+// Catches SIGINT, SIGTERM and SIGHUP so that a capture stops at its next refresh, removes
 // its partial file and exits with 128 + the signal's number.
 void InstallCaptureInterruptHandlers();
 
 // Runs the capture and reports on standard error. Returns the exit status: 0 when
-// written, 1 on failure, 2 when the stretch lies past the end of the show, 130 or
-// 143 when interrupted.
+// written, 1 on failure, 2 when the stretch lies past the end of the show, 130, 143
+// or 129 when interrupted.
 int RunCapture(const CaptureOptions& options);
