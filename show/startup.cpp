@@ -8,6 +8,7 @@
 #include "platform/process.h"
 #include "platform/time_of_day.h"
 #include "show/globals.h"
+#include "show/layout.h"
 #include "show/slogans.h"
 #include "show/timeline.h"
 #include "video/display.h"
@@ -86,7 +87,7 @@ void ShowMain() {
 }
 
 void CheckEscape() {
-    if (PlatformLatestScanCode() != 1) return;
+    if (PlatformLatestScanCode() != EscapePressCode) return;
     QuitRunning = true;
     ReleaseMusic();
     SetTextMode();

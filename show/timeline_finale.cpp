@@ -4,7 +4,6 @@
 #include "effects/finale_frame.h"
 #include "show/globals.h"
 #include "show/scene_marks.h"
-#include "show/startup.h"
 #include "show/timeline.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -50,7 +49,7 @@ void FinaleScene() {
         for (int frame = 9; frame >= 0; --frame) DrawFinaleFrame(static_cast<uint16_t>(frame * FrameBytes));
         CheckEscape();
         ReadPlayerInfo();
-        if (PlayerInfo->position == 36) break;
+        if (CueExactPosition(36)) break;
     }
     DacSetReadIndex(0);
     for (int k = 0; k < 768; ++k) PicturePalette[k] = DacReadComponent();

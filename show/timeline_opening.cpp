@@ -8,8 +8,8 @@
 #include "effects/zoom.h"
 #include "show/cues.h"
 #include "show/globals.h"
+#include "show/layout.h"
 #include "show/scene_marks.h"
-#include "show/startup.h"
 #include "show/timeline.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -18,12 +18,11 @@
 
 namespace {
 
-// The emblem's square sits at x 96, y 36 of the backdrop; rows 36..163 are the
-// band that each frame copies to the screen and then restores.
-constexpr uint16_t EmblemOffset = 11616;     // 320 * 36 + 96
-constexpr uint16_t BandStart = 11520;        // 320 * 36
-constexpr uint16_t BandEnd = 52480;          // 320 * 164
-constexpr uint16_t BandBytes = 40960;
+// The emblem's square sits at x 96, y 36 of the backdrop (EmblemOffset); rows
+// 36..163 are the band that each frame copies to the screen and then restores.
+constexpr uint16_t BandStart = Offset(0, 36);   // 11,520
+constexpr uint16_t BandEnd = Offset(0, 164);    // 52,480
+constexpr uint16_t BandBytes = BandEnd - BandStart;
 constexpr uint16_t CleanBandOffset = 17000;  // where SourceBuffer keeps the clean band
 
 void RestoreEmblemBand() { std::memcpy(BackBuffer + BandStart, SourceBuffer + CleanBandOffset, BandBytes); }
@@ -89,7 +88,7 @@ void TitlePictureScene() {
     ShowTitlePicture();
     FadeFromWhite();
     FillBytes(BackBuffer, 0, 65535, 0);
-    CopyMascotPicture(SourceBuffer + 18000);
+    CopyMascotPicture(SourceBuffer + MascotPictureOffset);
     ComposeMascot();
     LoopI = 1600;
     FillBytes(SourceBuffer, 0, 65535, 0);
@@ -110,11 +109,11 @@ void ZoomScene() {
 
 void TitleWordsScene() {
     MarkScene("TitleWordsScene");
-    TypeTitleWord("_______DESIGN_______", 28800);
+    TypeTitleWord("_______DESIGN_______", TextLineOffset(0));
     WaitPositionRow(6, 32);
-    TypeTitleWord("______ORIGINAL______", 35200);
+    TypeTitleWord("______ORIGINAL______", TextLineOffset(1));
     WaitPosition(7);
-    TypeTitleWord("_______WEIRD________", 41600);
+    TypeTitleWord("_______WEIRD________", TextLineOffset(2));
     BuildWaveTable();
     WaitPositionRow(7, 32);
 }
