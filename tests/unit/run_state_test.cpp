@@ -1,13 +1,14 @@
 // A run in a process that has run the show before starts like a fresh process:
 // start-up puts every global the show keeps back to its value at program start.
+#include <gtest/gtest.h>
+
 #include <cstring>
-#include <vector>
 
 #include "effects/font_text.h"
 #include "effects/zoom.h"
-#include "headless_fixture.h"
 #include "show/globals.h"
 #include "show/layout.h"
+#include "tests/show/show_run.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/palette.h"
@@ -15,23 +16,16 @@
 
 namespace {
 
-uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
-}
-
-// The refreshes of a run that the zoom scene's Escape test ends (the opening
-// scenes read the most leftovers: the palette, the zoom table, the buffers).
-std::vector<uint64_t> OpeningRefreshes() {
-    std::vector<uint64_t> hashes;
-    HeadlessSetRefreshObserver([&](uint64_t, const Refresh& r) {
-        hashes.push_back(Fnv(r.dac, sizeof r.dac, Fnv(r.screen, sizeof r.screen)) ^ r.maxScanLine);
-    });
-    const ShowRecord record = RunShow({{.atRefresh = 1050, .scanCode = EscapePressCode}});
+// A run that the zoom scene's Escape test ends (the opening scenes read the most
+// leftovers: the palette, the zoom table, the buffers), every refresh hashed.
+ShowRecord OpeningRun() {
+    ShowSetup setup;
+    setup.keys = {{"ZoomScene", 30, EscapePressCode}};
+    setup.fingerprints = true;
+    ShowRecord record = RunRecordedShow(setup);
     EXPECT_EQ(record.result.exitStatus, 0);
     EXPECT_EQ(record.scenes.back().name, "ZoomScene");
-    HeadlessSetRefreshObserver(nullptr);
-    return hashes;
+    return record;
 }
 
 // Every global of the show's run state, filled with values no run leaves.
@@ -53,14 +47,15 @@ void SpoilRunState() {
 }
 
 TEST(RunState, EveryRunStartsFromTheStateOfAFreshProcess) {
-    TempDirectory dir;
-    HeadlessReset();
-    const std::vector<uint64_t> before = OpeningRefreshes();
+    const ShowRecord before = OpeningRun();
     SpoilRunState();
-    const std::vector<uint64_t> after = OpeningRefreshes();
-    ASSERT_EQ(after.size(), before.size());
-    for (size_t n = 0; n < before.size(); ++n) ASSERT_EQ(after[n], before[n]) << "refresh " << n;
-    HeadlessReset();
+    const ShowRecord after = OpeningRun();
+    ASSERT_EQ(after.refreshes.size(), before.refreshes.size());
+    for (size_t n = 0; n < before.refreshes.size(); ++n) {
+        ASSERT_EQ(after.refreshes[n].screen, before.refreshes[n].screen) << "refresh " << n;
+        ASSERT_EQ(after.refreshes[n].dac, before.refreshes[n].dac) << "refresh " << n;
+        ASSERT_EQ(after.refreshes[n].maxScanLine, before.refreshes[n].maxScanLine) << "refresh " << n;
+    }
 }
 
 }  // namespace
