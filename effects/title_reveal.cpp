@@ -24,6 +24,10 @@ constexpr uint16_t EndPosition = 8;
 
 }  // namespace
 
+// Expects the composition on Screen and in BackBuffer with the three title words,
+// the wave table in SinTable and the picture palette in the DAC. Everything else
+// is in effects/title_reveal.h: all white, the title line, then at least 33 frames
+// of fade and wave until position 8; no Escape test.
 void TitleRevealScene() {
     MarkScene("TitleRevealScene");
     for (LoopI = 0;; ++LoopI) {

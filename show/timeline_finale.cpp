@@ -27,6 +27,11 @@ constexpr uint16_t FrameBytes = 4096;
 
 }  // namespace
 
+// Expects colours 64..255 of the DAC to hold the picture palette (the closing pages
+// uploaded it). Clears Screen, shows each row on three scan lines, plays the ten
+// animation frames forwards and back (21 frames a cycle, three Escape tests) under
+// the ramps 2, 3, 4, 0, 1, ... until a cycle ends at exact position 36; then reads
+// the DAC back into PicturePalette and leaves LoopJ the last ramp.
 void FinaleScene() {
     MarkScene("FinaleScene");
     for (uint32_t k = 0; k < 64000; ++k) Screen[k] = 0;
@@ -55,6 +60,10 @@ void FinaleScene() {
     for (int k = 0; k < 768; ++k) PicturePalette[k] = DacReadComponent();
 }
 
+// Expects the finale's palette in PicturePalette and LoopJ its last ramp. Dims
+// picture and music together, one level per frame: 63 - the last ramp first, then
+// 63 - the row of the previous query, until a query shows row 62 or later (no
+// Escape test). The normal shut-down follows.
 void ClosingFadeScene() {
     MarkScene("ClosingFadeScene");
     do {

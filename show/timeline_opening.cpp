@@ -29,12 +29,18 @@ void RestoreEmblemBand() { std::memcpy(BackBuffer + BandStart, SourceBuffer + Cl
 
 }  // namespace
 
+// Expects start-up done (music playing, PlayerInfo obtained). Readies the font
+// strip, both work buffers (cleared) and the start-up angle tables; leaves LoopI 255.
 void PrepareTimeline() {
     CopyFontBlock(FontStrip);
     ObtainWorkBuffers();
     BuildSineTables();
 }
 
+// Expects PrepareTimeline done, Screen black and PicturePalette at its start-up
+// value. Expands the backdrop into BackBuffer, keeps its clean emblem band in
+// SourceBuffer at 17,000, shows it with the picture palette, puts the emblem
+// texture at SourceBuffer 0, then waits for exact position 1 (no Escape test).
 void BackdropScene() {
     MarkScene("BackdropScene");
     CopyBackdropBitmap(SourceBuffer);
@@ -48,6 +54,10 @@ void BackdropScene() {
     WaitExactPosition(1);
 }
 
+// Expects the backdrop on Screen and in BackBuffer, its clean band at SourceBuffer
+// 17,000, the emblem texture at SourceBuffer 0 and the start-up tables. Turns the
+// emblem 10/512 of a turn per frame over the band until position 2, row 56, with an
+// Escape test every frame; leaves LoopI = the last angle.
 void EmblemSpinScene() {
     MarkScene("EmblemSpinScene");
     LoopI = 0;
@@ -62,6 +72,9 @@ void EmblemSpinScene() {
     } while (!CuePositionRow(2, 56));
 }
 
+// Expects what the emblem scene leaves, LoopI its last angle. Goes on turning the
+// emblem for 17 frames while the palette rises to white (LoopI sixteenths of the
+// way), an Escape test every frame, no music query; the last frame is all white.
 void WhiteOutScene() {
     MarkScene("WhiteOutScene");
     LoopJ = static_cast<uint16_t>(LoopI + 10);
@@ -83,6 +96,11 @@ void WhiteOutScene() {
     }
 }
 
+// Expects a white DAC. Puts the title picture on Screen, fades it in from white
+// (33 retraces, no Escape test), composes emblem piece and mascot in a cleared
+// BackBuffer (the composition stays there to the end of the credit pages), clears
+// SourceBuffer, sets LoopI 1600 and waits for position 4 with an Escape test after
+// every query.
 void TitlePictureScene() {
     MarkScene("TitlePictureScene");
     ShowTitlePicture();
@@ -95,6 +113,10 @@ void TitlePictureScene() {
     WaitPositionEscape(4);
 }
 
+// Expects the composition in BackBuffer, SourceBuffer clear and LoopI 1600 (the
+// first scale). Zooms into the composition for 80 frames (scale 1600 down to 129,
+// an Escape test each), shows it at true size and waits for position 6 (no Escape
+// test); leaves LoopI 124.
 void ZoomScene() {
     MarkScene("ZoomScene");
     while (static_cast<int16_t>(LoopI) > 128) {
@@ -107,6 +129,10 @@ void ZoomScene() {
     WaitPosition(6);
 }
 
+// Expects the composition on Screen and the font strip ready. Types the three
+// title words on text lines 0, 1 and 2 (an Escape test after each letter, none in
+// the waits between them), builds the wave table into SinTable and waits for
+// position 7, row 32.
 void TitleWordsScene() {
     MarkScene("TitleWordsScene");
     TypeTitleWord("_______DESIGN_______", TextLineOffset(0));
