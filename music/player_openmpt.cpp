@@ -144,6 +144,8 @@ uint64_t FramesUnchangedLocked(uint64_t heard) {
 }
 
 uint16_t ReadInfo(PlayerInfoRecord* info) {
+    // Before the lock: the cue pause sleeps and may end the show there, whose
+    // EndModule and ShutPlayer take the lock themselves.
     PlatformPlayerPolled(AnswerChangesNs);
     const uint64_t queryNs = PlatformClockNs();
     const uint64_t heard = DeviceOpen ? SoundOutputHeardFrames() : SilentFramesNow();
