@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 
@@ -30,11 +31,16 @@ struct ShowThreadEnd {};
 void RecordQuit(int status) {
     int none = -1;
     QuitStatus.compare_exchange_strong(none, status);
+    WakeShowThread();
 }
 
-// Only async-signal-safe work: one lock-free compare-exchange. The show's thread
-// notices it at its next wait slice (at most 5 ms later).
-void OnQuitSignal(int number) { RecordQuit(128 + number); }
+// Only async-signal-safe work: one lock-free compare-exchange and the write that
+// wakes the show's thread, which takes the request at once.
+void OnQuitSignal(int number) {
+    const int saved = errno;  // the wake's write must not change what the interrupted code sees
+    RecordQuit(128 + number);
+    errno = saved;
+}
 
 }  // namespace
 

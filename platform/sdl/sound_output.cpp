@@ -1,38 +1,71 @@
 // The desktop's sound output over SDL audio: 16-bit stereo, the music player's
-// render function as the callback, and an estimate of the frame heard right now.
+// render function as the callback, and the shared estimate of the frame heard
+// right now (platform/common/heard_clock.h) fed with the callbacks' times.
 #include "platform/sound_output.h"
 
 #include <SDL.h>
 
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/common/heard_clock.h"
 #include "platform/sdl/backend.h"
 
 namespace {
 
 constexpr uint16_t DeviceBufferFrames = 1024;  // about 23 ms at 44,100 Hz
+constexpr uint64_t LongestPullWaitNs = 100000000;  // a callback held back waits at most this long at once
 
 SDL_AudioDeviceID Device = 0;
 SoundRenderFn Render = nullptr;
-uint32_t Rate = 0;
-uint32_t BufferFrames = 0;  // the device buffer SDL granted
 
-std::mutex ClockLock;  // guards the callback's record below
-uint64_t DeliveredBefore = 0;  // frames handed to the device before the latest callback
-uint64_t DeliveredTotal = 0;   // ... and including it
-uint64_t CallbackNs = 0;       // PlatformClockNs when the latest callback started
-uint64_t LastHeard = 0;        // the last answer, so answers never go back
+// Guards Clock, and is held around every call of Render (from the callback or on a
+// stalled device's behalf), so frames are numbered in the order they are rendered.
+// Order: this lock, then the player's own.
+std::mutex ClockLock;
+HeardClock Clock;
 
+// Frames queued in the device ahead of a callback's first frame, by driver. SDL
+// reports only its own buffer (`samples`), not what the driver queues beyond it:
+//  - alsa: SDL asks for two periods of `samples` frames, and the callback runs as
+//    soon as the previous buffer is written, so both are queued ahead;
+//  - pulseaudio: SDL keeps about one buffer in the server and calls back when the
+//    server has room for the next, so what is queued then is the sink's own
+//    latency: 10 ms measured with PulseAudio 16's default settings (the estimate
+//    is off by however much another setup's sink latency differs);
+//  - any other driver: one buffer, the best guess without a measurement.
+uint32_t QueueFramesOf(const char* driver, uint32_t samples, uint32_t rate) {
+    if (driver && std::strcmp(driver, "alsa") == 0) return 2 * samples;
+    if (driver && std::strcmp(driver, "pulseaudio") == 0) return rate / 100;
+    return samples;
+}
+
+void SleepNs(uint64_t ns) {
+    timespec span{static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)};
+    nanosleep(&span, nullptr);
+}
+
+// A device that pulls audio faster than it plays it (ALSA's null device) is held
+// back here, outside the lock, so the music is rendered at the pace it is heard.
 void FillDeviceBuffer(void*, Uint8* stream, int length) {
-    const uint64_t now = PlatformClockNs();
     const uint32_t frames = static_cast<uint32_t>(length) / 4u;
-    Render(reinterpret_cast<int16_t*>(stream), frames);
+    for (;;) {
+        uint64_t wait = 0;
+        {
+            std::lock_guard<std::mutex> guard(ClockLock);
+            wait = Clock.PullDelayNs(PlatformClockNs(), frames);
+        }
+        if (wait == 0) break;
+        SleepNs(wait < LongestPullWaitNs ? wait : LongestPullWaitNs);
+    }
     std::lock_guard<std::mutex> guard(ClockLock);
-    DeliveredBefore = DeliveredTotal;
-    DeliveredTotal += frames;
-    CallbackNs = now;
+    const uint64_t now = PlatformClockNs();
+    RenderStandIn(Clock, now, Render);  // back after a stall: catch up with the clock first
+    const uint64_t first = Clock.DeliveredEnd();
+    Render(reinterpret_cast<int16_t*>(stream), frames);
+    Clock.Delivered(now, first, frames, true);
 }
 
 // SDL's stand-in drivers play nothing (and the dummy one runs about 1 % fast), so
@@ -46,7 +79,8 @@ bool IsStandInDriver(const char* name) {
 bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     QuietStandardError quiet;
     if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (IsStandInDriver(SDL_GetCurrentAudioDriver())) {
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (IsStandInDriver(driver)) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
@@ -58,18 +92,17 @@ bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     wanted.callback = FillDeviceBuffer;
     SDL_AudioSpec granted{};
     Render = render;
-    Rate = rate;
-    {
-        std::lock_guard<std::mutex> guard(ClockLock);
-        DeliveredBefore = DeliveredTotal = CallbackNs = LastHeard = 0;
-    }
     // No changes allowed: SDL converts to whatever the device really runs at.
+    const uint64_t openNs = PlatformClockNs();
     Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
     if (Device == 0) {
         SDL_QuitSubSystem(SDL_INIT_AUDIO);
         return false;
     }
-    BufferFrames = granted.samples;
+    {
+        std::lock_guard<std::mutex> guard(ClockLock);
+        Clock.Open(openNs, rate, QueueFramesOf(driver, granted.samples, rate));
+    }
     SDL_PauseAudioDevice(Device, 0);
     return true;
 }
@@ -81,19 +114,11 @@ void SoundOutputClose() {
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
-// heard = clamp(deliveredBefore + (now - callbackNs) * rate / 1e9 - bufferFrames,
-//               lastHeard, deliveredTotal): when a callback runs, the device still
-// has about one buffer queued ahead of the frames it is asked for.
+// The show's thread: what the listener hears now. While the device has stalled,
+// the music it would have taken is rendered here, so the position goes on.
 uint64_t SoundOutputHeardFrames() {
-    const uint64_t now = PlatformClockNs();
     std::lock_guard<std::mutex> guard(ClockLock);
-    if (DeliveredTotal == 0) return 0;
-    const uint64_t elapsed = now > CallbackNs ? now - CallbackNs : 0;
-    const uint64_t played =
-        DeliveredBefore + static_cast<uint64_t>(static_cast<unsigned __int128>(elapsed) * Rate / 1000000000u);
-    uint64_t heard = played > BufferFrames ? played - BufferFrames : 0;
-    if (heard < LastHeard) heard = LastHeard;
-    if (heard > DeliveredTotal) heard = DeliveredTotal;
-    LastHeard = heard;
-    return heard;
+    const uint64_t now = PlatformClockNs();
+    RenderStandIn(Clock, now, Render);
+    return Clock.HeardAt(now);
 }
