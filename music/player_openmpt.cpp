@@ -97,9 +97,11 @@ void RenderLocked(int16_t* out, uint32_t frames) {
     }
 }
 
-void RenderFromDevice(int16_t* interleaved, uint32_t frames) {
+uint64_t RenderFromDevice(int16_t* interleaved, uint32_t frames) {
     std::lock_guard<std::mutex> guard(Lock);
+    const uint64_t first = RenderedFrames;
     RenderLocked(interleaved, frames);
+    return first;
 }
 
 uint64_t SilentFramesNow() {

@@ -67,14 +67,11 @@ uint64_t HeardClock::PullDelayNs(uint64_t nowNs, uint32_t frames) const {
     return static_cast<uint64_t>((scaled + rate_ - 1) / rate_);
 }
 
-void RenderStandIn(HeardClock& clock, uint64_t nowNs, SoundRenderFn render) {
-    uint64_t due = clock.StandInFramesDue(nowNs);
+void RenderDiscarded(SoundRenderFn render, uint64_t frames, void (*delivered)(uint64_t first, uint32_t count)) {
     int16_t discarded[1024 * 2];
-    while (due > 0) {
-        const uint32_t n = due < 1024 ? static_cast<uint32_t>(due) : 1024u;
-        const uint64_t first = clock.DeliveredEnd();
-        render(discarded, n);
-        clock.Delivered(nowNs, first, n, false);
-        due -= n;
+    while (frames > 0) {
+        const uint32_t n = frames < 1024 ? static_cast<uint32_t>(frames) : 1024u;
+        delivered(render(discarded, n), n);
+        frames -= n;
     }
 }

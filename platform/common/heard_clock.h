@@ -70,7 +70,8 @@ private:
     uint64_t lastAnswer_ = 0;
 };
 
-// Renders through `render`, and discards, what `clock` says is due on a stalled
-// device's behalf at `nowNs`, recording it as delivered. The owner's lock, if any,
-// is held around it.
-void RenderStandIn(HeardClock& clock, uint64_t nowNs, SoundRenderFn render);
+// Renders `frames` frames through `render` on a stalled device's behalf and throws
+// them away, handing `delivered` the first frame and the length of each block (its
+// owner records them in its HeardClock under its own lock, which is not held while
+// `render` runs).
+void RenderDiscarded(SoundRenderFn render, uint64_t frames, void (*delivered)(uint64_t first, uint32_t count));

@@ -42,6 +42,15 @@ HeadlessPullingOutput PullingSetup;
 HeardClock PullingClock;
 uint64_t NextCallbackNs = 0;
 std::vector<int16_t> CallbackBlock;
+uint64_t StandInNs = 0;  // when the frames rendered on the pulling output's behalf are due
+
+void RecordStandIn(uint64_t first, uint32_t count) { PullingClock.Delivered(StandInNs, first, count, false); }
+
+// What is due on the stalled pulling output's behalf at `ns`.
+void StandInAt(uint64_t ns) {
+    StandInNs = ns;
+    RenderDiscarded(SoundRender, PullingClock.StandInFramesDue(ns), RecordStandIn);
+}
 
 void ApplyKeysAtRefresh(uint64_t refresh) {
     for (const ScriptedKey& key : KeyScript)
@@ -99,9 +108,8 @@ void PumpPullingOutput() {
             NextCallbackNs = t + wait;
             continue;
         }
-        RenderStandIn(PullingClock, t, SoundRender);
-        const uint64_t first = PullingClock.DeliveredEnd();
-        SoundRender(CallbackBlock.data(), out.callbackFrames);
+        StandInAt(t);  // back after a stall: catch up with the clock first
+        const uint64_t first = SoundRender(CallbackBlock.data(), out.callbackFrames);
         PullingClock.Delivered(t, first, out.callbackFrames, true);
         if (AudioObserver) AudioObserver(CallbackBlock.data(), out.callbackFrames);
         NextCallbackNs = t + period;
@@ -201,7 +209,7 @@ uint64_t SoundOutputHeardFrames() {
         return HeardNow();
     }
     PumpPullingOutput();
-    if (SoundRender) RenderStandIn(PullingClock, NowNs, SoundRender);
+    if (SoundRender) StandInAt(NowNs);
     return PullingClock.HeardAt(NowNs);
 }
 

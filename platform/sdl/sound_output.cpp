@@ -5,6 +5,7 @@
 
 #include <SDL.h>
 
+#include <atomic>
 #include <cstring>
 #include <ctime>
 #include <mutex>
@@ -20,11 +21,11 @@ constexpr uint64_t LongestPullWaitNs = 100000000;  // a callback held back waits
 
 SDL_AudioDeviceID Device = 0;
 SoundRenderFn Render = nullptr;
+// Closing: SDL may call the callback many more times while the device closes (with
+// ALSA's null device thousands of times), so nothing is held back then.
+std::atomic<bool> Closing{false};
 
-// Guards Clock, and is held around every call of Render (from the callback or on a
-// stalled device's behalf), so frames are numbered in the order they are rendered.
-// Order: this lock, then the player's own.
-std::mutex ClockLock;
+std::mutex ClockLock;  // guards Clock; never held while Render runs
 HeardClock Clock;
 
 // Frames queued in the device ahead of a callback's first frame, by driver. SDL
@@ -42,6 +43,21 @@ uint32_t QueueFramesOf(const char* driver, uint32_t samples, uint32_t rate) {
     return samples;
 }
 
+void RecordStandIn(uint64_t first, uint32_t count) {
+    std::lock_guard<std::mutex> guard(ClockLock);
+    Clock.Delivered(PlatformClockNs(), first, count, false);
+}
+
+// Renders and throws away what is due on a stalled device's behalf at `nowNs`.
+void StandIn(uint64_t nowNs) {
+    uint64_t due = 0;
+    {
+        std::lock_guard<std::mutex> guard(ClockLock);
+        due = Clock.StandInFramesDue(nowNs);
+    }
+    RenderDiscarded(Render, due, RecordStandIn);
+}
+
 void SleepNs(uint64_t ns) {
     timespec span{static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)};
     nanosleep(&span, nullptr);
@@ -51,7 +67,7 @@ void SleepNs(uint64_t ns) {
 // back here, outside the lock, so the music is rendered at the pace it is heard.
 void FillDeviceBuffer(void*, Uint8* stream, int length) {
     const uint32_t frames = static_cast<uint32_t>(length) / 4u;
-    for (;;) {
+    while (!Closing) {
         uint64_t wait = 0;
         {
             std::lock_guard<std::mutex> guard(ClockLock);
@@ -60,11 +76,10 @@ void FillDeviceBuffer(void*, Uint8* stream, int length) {
         if (wait == 0) break;
         SleepNs(wait < LongestPullWaitNs ? wait : LongestPullWaitNs);
     }
-    std::lock_guard<std::mutex> guard(ClockLock);
     const uint64_t now = PlatformClockNs();
-    RenderStandIn(Clock, now, Render);  // back after a stall: catch up with the clock first
-    const uint64_t first = Clock.DeliveredEnd();
-    Render(reinterpret_cast<int16_t*>(stream), frames);
+    StandIn(now);  // back after a stall: catch up with the clock first
+    const uint64_t first = Render(reinterpret_cast<int16_t*>(stream), frames);
+    std::lock_guard<std::mutex> guard(ClockLock);
     Clock.Delivered(now, first, frames, true);
 }
 
@@ -109,7 +124,9 @@ bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
 
 void SoundOutputClose() {
     if (Device == 0) return;
+    Closing = true;
     SDL_CloseAudioDevice(Device);  // waits for a running callback to finish
+    Closing = false;
     Device = 0;
     SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
@@ -117,8 +134,8 @@ void SoundOutputClose() {
 // The show's thread: what the listener hears now. While the device has stalled,
 // the music it would have taken is rendered here, so the position goes on.
 uint64_t SoundOutputHeardFrames() {
-    std::lock_guard<std::mutex> guard(ClockLock);
     const uint64_t now = PlatformClockNs();
-    RenderStandIn(Clock, now, Render);
+    StandIn(now);
+    std::lock_guard<std::mutex> guard(ClockLock);
     return Clock.HeardAt(now);
 }
