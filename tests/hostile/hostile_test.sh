@@ -1,0 +1,523 @@
+#!/usr/bin/env bash
+# The show started in hostile conditions: closed standard descriptors, a module copy
+# that cannot go where it should or that someone tampers with, a full file system,
+# restrictive umasks, signals at the moment the copy exists.
+#
+# Every case runs in a directory of its own (the working directory, $TMPDIR and
+# whatever the case plants) and checks the exit status, what was printed, that no
+# file there changed (names, types, modes, owners, sizes and checksums before and
+# after) and so that nothing is left behind. Cases run on quillmoor-headless (the
+# same start-up on the virtual clock, ended by a scripted Escape) where they can,
+# and on quillmoor-intro in a virtual X display with SDL's dummy sound where the
+# window, the terminal or signals matter.
+#
+# As root the show runs as nobody (65534) where a case needs an ordinary user, a
+# second owner is a bare numeric uid, and the small full file system is a tmpfs
+# with a size limit in a private mount namespace. Without root those cases are
+# skipped with a message.
+#
+# Usage: hostile_test.sh BUILD_DIR
+set -uo pipefail
+
+build=$(realpath "${1:?usage: hostile_test.sh BUILD_DIR}")
+here=$(dirname "$(realpath "$0")")
+source_dir=$(realpath "$here/../..")
+
+# As root: again inside a private mount namespace, so the test's mounts vanish with it.
+if [ "$(id -u)" = 0 ] && [ -z "${QUILLMOOR_HOSTILE_NS:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
+    QUILLMOOR_HOSTILE_NS=1 exec unshare --mount --propagation private "$0" "$@"
+fi
+
+headless="$build/quillmoor-headless"
+intro="$build/quillmoor-intro"
+module_size=54575
+show_uid=$(id -u)
+other_uid=""  # the owner of a planted file; empty when no second user is at hand
+if [ "$show_uid" = 0 ]; then
+    show_uid=65534
+    other_uid=4242
+fi
+can_mount=""
+[ -n "${QUILLMOOR_HOSTILE_NS:-}" ] && can_mount=1
+
+work=$(mktemp -d /tmp/quillmoor-hostile-XXXXXX)
+chmod 755 "$work"
+xvfb_pid=""
+show_pid=""
+watch_pid=""
+failures=0
+passed=0
+skipped=0
+results=()
+
+cleanup() {
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
+    [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    for m in $(awk -v w="$work" 'index($2, w) == 1 { print $2 }' /proc/mounts | sort -r); do umount "$m"; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# In a sanitizer build: the desktop's libraries keep a few blocks until exit.
+cat >"$work/lsan.supp" <<'EOF'
+leak:libdbus-1.so
+leak:libGLX_mesa.so
+EOF
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+unset XDG_RUNTIME_DIR
+
+# --- the case's directory and what it checks ---------------------------------------
+# Each case gets $case (its own directory), $run (the working directory, owned by
+# the show's user), $tmp ($TMPDIR, likewise) and an empty list of notes.
+new_case() {
+    case_name=$1
+    case=$(mktemp -d -p "$work" case.XXXX)
+    chmod 755 "$case"
+    run="$case/run"
+    tmp="$case/tmp"
+    mkdir "$run" "$tmp"
+    chown "$show_uid" "$run" "$tmp"
+    case_failed=""
+    note=""
+}
+
+fail() {
+    echo "FAIL: $case_name: $*"
+    case_failed=1
+}
+
+# Every entry under $case: path, type, mode, owner, size; then the checksum of every file.
+snapshot() {
+    (cd "$case" && find . -mindepth 1 -not -path './out*' -not -path './err*' -not -path './events' \
+        -not -path './inotify.log' -printf '%p %y %m %U %s\n' | sort &&
+        find . -type f -not -path './out*' -not -path './err*' -not -path './inotify.log' -print0 |
+        sort -z | xargs -0r sha256sum)
+}
+
+# Runs "$@" as the show's user (nobody when the test is root).
+as_show_user() {
+    if [ "$(id -u)" = 0 ]; then
+        setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- "$@"
+    else
+        "$@"
+    fi
+}
+
+# Compares the outcome with the expectations: status, standard output (exactly;
+# "-" when it cannot be seen), each line of standard error against a pattern, and
+# the snapshot against $expected_snapshot (by default the one taken before).
+check_outcome() {
+    local want_status=$1 want_out=$2 err_pattern=$3
+    [ "$status" = "$want_status" ] || fail "exit status $status, not $want_status"
+    if [ "$want_out" != "-" ]; then
+        local got_out
+        got_out=$(cat "$case/out")
+        [ "$got_out" = "$want_out" ] || fail "standard output was '$(head -c 300 "$case/out")', not '$want_out'"
+    fi
+    if [ -f "$case/err" ]; then
+        local bad
+        bad=$(grep -Ev "$err_pattern" "$case/err" | head -n 3)
+        [ -z "$bad" ] || fail "unexpected on standard error: $bad"
+    fi
+    local after
+    after=$(snapshot)
+    if [ "$after" != "$expected_snapshot" ]; then
+        fail "files changed or left behind:"
+        diff <(echo "$expected_snapshot") <(echo "$after") | sed 's/^/    /' | head -n 20
+    fi
+}
+
+finish_case() {
+    local line="$case_name: "
+    if [ -n "$case_failed" ]; then
+        failures=$((failures + 1))
+        line+="FAILED"
+    else
+        passed=$((passed + 1))
+        line+="passed"
+    fi
+    [ -n "$note" ] && line+=" ($note)"
+    results+=("$line")
+}
+
+skip_case() {
+    skipped=$((skipped + 1))
+    results+=("$1: skipped ($2)")
+    echo "skip: $1: $2"
+}
+
+# --- the headless program -------------------------------------------------------------
+headless_end='^quillmoor-headless: ended with status [0-9]+ after [0-9]+ refreshes'
+
+# Runs the headless show in $run as the show's user until the Escape at refresh 300
+# (or to its end with "whole"); `umask_value` and `descriptors` shape its start.
+run_headless() {
+    local length=${1:-escape} umask_value=${umask_value:-022} descriptors=${descriptors:-}
+    local args=(--key 300:1)
+    [ "$length" = whole ] && args=()
+    (
+        cd "$run" || exit 99
+        umask "$umask_value"
+        export TMPDIR="$tmp"
+        case "$descriptors" in
+            *0*) exec 0<&- ;;
+        esac
+        exec 1>"$case/out" 2>"$case/err"
+        case "$descriptors" in *1*) exec 1>&- ;; esac
+        case "$descriptors" in *2*) exec 2>&- ;; esac
+        as_show_user "$headless" "${args[@]}"
+    )
+    status=$?
+}
+
+# A directory the show's user may not write, holding a stale module of an earlier run.
+case_read_only_directory() {
+    new_case "read-only directory with a stale module"
+    cp "$source_dir/assets/quillmoor.s3m" "$run/ripperss.uck"
+    chmod 444 "$run/ripperss.uck"
+    chown 0 "$run" "$run/ripperss.uck" 2>/dev/null
+    chmod 555 "$run"
+    expected_snapshot=$(snapshot)
+    run_headless
+    check_outcome 0 "" "$headless_end"
+    chmod 755 "$run"
+    finish_case
+}
+
+# Another user's file at the name in a sticky, world-writable directory: the show
+# may not remove it and must neither write nor load it (it is a module the player
+# would refuse, so loading it would end the show with status 1).
+case_planted_in_sticky_directory() {
+    if [ -z "$other_uid" ]; then
+        skip_case "another owner's module in a sticky directory" "needs root for a second user"
+        return
+    fi
+    new_case "another owner's module in a sticky directory"
+    chown 0 "$run"
+    chmod 1777 "$run"
+    sed 's/SCRM/SCRX/' "$source_dir/assets/quillmoor.s3m" >"$run/ripperss.uck"
+    chown "$other_uid:$other_uid" "$run/ripperss.uck"
+    chmod 644 "$run/ripperss.uck"
+    expected_snapshot=$(snapshot)
+    run_headless
+    check_outcome 0 "" "$headless_end"
+    finish_case
+}
+
+# A tmpfs of 128 KiB with 4 KiB free, at `$1`.
+mount_full_file_system() {
+    mount -t tmpfs -o size=128k,mode=1777 tmpfs "$1" || return 1
+    head -c $((124 * 1024)) /dev/zero >"$1/filler" 2>/dev/null
+    chmod 644 "$1/filler"
+    local free
+    free=$(stat -f -c '%a * %S' "$1")
+    [ $((free)) -le 4096 ] || { echo "note: $((free)) bytes free on the small file system"; }
+    return 0
+}
+
+# The working directory on a full file system: the copy goes to $TMPDIR instead.
+case_full_working_directory() {
+    if [ -z "$can_mount" ]; then
+        skip_case "full file system (4 KiB free)" "needs root and a private mount namespace"
+        return
+    fi
+    new_case "full file system (4 KiB free)"
+    mount_full_file_system "$run" || { fail "cannot mount a tmpfs"; finish_case; return; }
+    expected_snapshot=$(snapshot)
+    run_headless
+    check_outcome 0 "" "$headless_end"
+    finish_case
+}
+
+# The working directory and $TMPDIR both full: the player's error end naming the cause.
+case_full_everywhere() {
+    if [ -z "$can_mount" ]; then
+        skip_case "full file system, \$TMPDIR full too" "needs root and a private mount namespace"
+        return
+    fi
+    new_case "full file system, \$TMPDIR full too"
+    mount_full_file_system "$run" || { fail "cannot mount a tmpfs"; finish_case; return; }
+    mkdir -m 1777 "$run/tmp"
+    tmp="$run/tmp"
+    expected_snapshot=$(snapshot)
+    run_headless
+    check_outcome 1 "MIDAS Error: Disk full" \
+        "$headless_end|^the module copy cannot be written in the current directory \(No space left on device\); nor in $tmp \(No space left on device\)$"
+    finish_case
+}
+
+case_umask() {
+    new_case "umask $1"
+    expected_snapshot=$(snapshot)
+    umask_value=$1 run_headless
+    check_outcome 0 "" "$headless_end"
+    finish_case
+}
+
+# All three standard descriptors closed, to the show's end (the slogan is lost: it
+# goes to /dev/null).
+case_headless_closed_descriptors() {
+    new_case "headless, descriptors 0, 1 and 2 closed, whole show"
+    expected_snapshot=$(snapshot)
+    descriptors=012 run_headless whole
+    check_outcome 0 - ""
+    finish_case
+}
+
+# --- timing a fault to the moment the copy exists ------------------------------------
+# Watches $run for new entries (inotify); the events arrive on descriptor 4.
+watch_creations() {
+    mkfifo "$case/events"
+    inotifywait -m -e create --format '%f' "$run" >"$case/events" 2>"$case/inotify.log" &
+    watch_pid=$!
+    exec 4<"$case/events"
+    for _ in $(seq 100); do
+        grep -q 'Watches established' "$case/inotify.log" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    fail "inotifywait did not start: $(cat "$case/inotify.log")"
+    return 1
+}
+
+stop_watching() {
+    exec 4<&-
+    kill "$watch_pid" 2>/dev/null
+    wait "$watch_pid" 2>/dev/null
+    watch_pid=""
+}
+
+# Freezes the show (SIGSTOP) as soon as "ripperss.uck" is created; sets caught=1
+# when the copy was still there at that moment.
+freeze_at_copy() {
+    caught=0
+    local name
+    while read -r -t 20 -u 4 name; do
+        if [ "$name" = ripperss.uck ]; then
+            kill -STOP "$show_pid" 2>/dev/null
+            [ -e "$run/ripperss.uck" ] && caught=1
+            return 0
+        fi
+    done
+    return 1
+}
+
+# Someone renames a file of theirs over the copy while the show is frozen right
+# after creating it: the show loads its own bytes, and leaves that file alone.
+case_renamed_over_copy() {
+    new_case "a file renamed over the copy"
+    local tries=0 hits=0
+    while [ $tries -lt 3 ]; do
+        tries=$((tries + 1))
+        rm -rf "${run:?}"/* "$case/events"
+        printf 'not a module, and not the show\x27s\n' >"$run/planted"
+        chown "$show_uid" "$run/planted"
+        local before
+        before=$(snapshot)
+        expected_snapshot=$(echo "$before" | sed 's#^\./run/planted #./run/ripperss.uck #; s#  \./run/planted$#  ./run/ripperss.uck#' | sort)
+        watch_creations || break
+        (
+            cd "$run" || exit 99
+            export TMPDIR="$tmp"
+            exec 1>"$case/out" 2>"$case/err"
+            [ "$(id -u)" = 0 ] && exec setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- "$headless" --key 300:1
+            exec "$headless" --key 300:1
+        ) &
+        show_pid=$!
+        if freeze_at_copy; then
+            mv "$run/planted" "$run/ripperss.uck"
+            kill -CONT "$show_pid" 2>/dev/null
+        fi
+        wait "$show_pid"
+        status=$?
+        show_pid=""
+        stop_watching
+        hits=$((hits + caught))
+        check_outcome 0 "" "$headless_end"
+        [ -n "$case_failed" ] && break
+        [ "$caught" = 1 ] && break
+    done
+    note="the copy existed when the show was frozen in $hits of $tries tries"
+    finish_case
+}
+
+# --- the program in a window ------------------------------------------------------------
+start_display() {
+    source "$source_dir/scripts/start-xvfb.sh"
+    start_xvfb "$work" 1024x768x24 || return 1
+    export SDL_AUDIODRIVER=dummy
+}
+
+# Starts quillmoor-intro in $run (as the test's own user), with `descriptors`
+# closed; sets show_pid.
+start_intro() {
+    local descriptors=${descriptors:-}
+    (
+        cd "$run" || exit 99
+        export TMPDIR="$tmp"
+        case "$descriptors" in *0*) exec 0<&- ;; esac
+        exec 1>"$case/out" 2>"${err_target:-$case/err}"
+        case "$descriptors" in *1*) exec 1>&- ;; esac
+        case "$descriptors" in *2*) exec 2>&- ;; esac
+        exec "$intro"
+    ) &
+    show_pid=$!
+}
+
+wait_for_window() {
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --name '^Quillmoor$' >/dev/null 2>&1 && return 0
+        kill -0 "$show_pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits up to `$1` seconds for the show to end; sets status (124 when it did not,
+# and then it is killed).
+wait_for_end() {
+    local tenths=$(($1 * 10))
+    for _ in $(seq "$tenths"); do
+        if ! kill -0 "$show_pid" 2>/dev/null; then
+            wait "$show_pid" 2>/dev/null
+            status=$?
+            show_pid=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill -KILL "$show_pid" 2>/dev/null
+    wait "$show_pid" 2>/dev/null
+    show_pid=""
+    status=124
+    fail "the show did not end within $1 s"
+    return 1
+}
+
+intro_warning='^quillmoor-intro: no sound output could be opened; the show plays silently$'
+
+# A closed standard descriptor: the show starts, shows its window and ends on
+# SIGTERM with status 143, nothing printed and nothing left.
+case_intro_closed() {
+    local closed=$1
+    new_case "window, descriptor(s) $(echo "$closed" | sed 's/./&, /g; s/, $//') closed"
+    expected_snapshot=$(snapshot)
+    descriptors=$closed start_intro
+    if wait_for_window; then
+        sleep 0.5
+        kill -TERM "$show_pid"
+    else
+        fail "no window appeared"
+    fi
+    wait_for_end 10
+    local out_expect=""
+    [[ $closed == *1* ]] && out_expect=-
+    check_outcome 143 "$out_expect" "$intro_warning"
+    finish_case
+}
+
+# Standard input and output closed and no place for the copy: the error end's
+# message must not go into the display connection; the show ends with status 1.
+case_intro_closed_error_end() {
+    new_case "window, descriptors 0 and 1 closed, no place for the copy"
+    mkdir "$run/ripperss.uck"
+    tmp="$case/missing"
+    expected_snapshot=$(snapshot)
+    descriptors=01 start_intro
+    wait_for_end 20
+    check_outcome 1 - \
+        "$intro_warning|^quillmoor-intro: the module copy cannot be written in the current directory \(File exists\); nor in $tmp \(No such file or directory\)$"
+    finish_case
+}
+
+# SIGHUP or SIGQUIT while the copy exists: the show ends like on SIGTERM, with
+# status 128 + signal and the copy removed.
+case_signal_at_copy() {
+    local signal=$1 want=$2
+    new_case "SIG$signal while the copy exists"
+    local tries=0 hits=0
+    while [ $tries -lt 3 ]; do
+        tries=$((tries + 1))
+        rm -f "$case/events"
+        expected_snapshot=$(snapshot)
+        watch_creations || break
+        start_intro
+        if freeze_at_copy; then
+            kill -"$signal" "$show_pid"
+            kill -CONT "$show_pid" 2>/dev/null
+        else
+            fail "the copy was never created"
+        fi
+        wait_for_end 10
+        stop_watching
+        hits=$((hits + caught))
+        check_outcome "$want" "" "$intro_warning"
+        [ -n "$case_failed" ] && break
+        [ "$caught" = 1 ] && break
+    done
+    note="the copy existed at the signal in $hits of $tries tries"
+    [ "$hits" = 0 ] && fail "the signal never arrived while the copy existed"
+    finish_case
+}
+
+# The first SIGINT or SIGTERM cannot end the show (it is stuck writing its warning
+# into a full pipe, with the copy present); a second one within the second is
+# ignored, one after it ends the show at once, with the same status and the copy
+# removed.
+case_second_signal() {
+    local signal=$1 want=$2
+    new_case "a second SIG$signal after a stuck first one"
+    expected_snapshot=$(snapshot)
+    mkfifo "$case/pipe"
+    exec 5<>"$case/pipe"
+    head -c 65536 /dev/zero >&5  # the pipe is full: the next write blocks
+    err_target="$case/pipe" start_intro
+    local copy_seen=""
+    for _ in $(seq 100); do
+        [ -e "$run/ripperss.uck" ] && { copy_seen=1; break; }
+        sleep 0.05
+    done
+    [ -n "$copy_seen" ] || fail "the copy never appeared"
+    sleep 0.3
+    kill -"$signal" "$show_pid"
+    sleep 0.3
+    kill -"$signal" "$show_pid"  # within the second: ignored
+    sleep 1.0
+    kill -0 "$show_pid" 2>/dev/null || fail "the show ended before the second signal after the first second"
+    [ -e "$run/ripperss.uck" ] || fail "the copy was gone before the second signal"
+    kill -"$signal" "$show_pid"
+    wait_for_end 2
+    exec 5<&-
+    rm -f "$case/pipe"
+    : >"$case/err"
+    check_outcome "$want" "" ""
+    finish_case
+}
+
+# --- the table -----------------------------------------------------------------------
+case_read_only_directory
+case_planted_in_sticky_directory
+case_full_working_directory
+case_full_everywhere
+case_umask 0277
+case_umask 0777
+case_headless_closed_descriptors
+case_renamed_over_copy
+
+if [ -x "$intro" ] && start_display; then
+    for closed in 0 1 2 012; do case_intro_closed "$closed"; done
+    case_intro_closed_error_end
+    case_signal_at_copy HUP 129
+    case_signal_at_copy QUIT 131
+    case_second_signal INT 130
+    case_second_signal TERM 143
+else
+    skip_case "the cases in a window" "no quillmoor-intro or no virtual display"
+fi
+
+echo
+echo "hostile conditions:"
+for r in "${results[@]}"; do echo "  $r"; done
+echo "$passed passed, $failures failed, $skipped skipped"
+[ "$failures" -eq 0 ]
