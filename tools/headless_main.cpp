@@ -13,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/standard_descriptors.h"
 #include "platform/headless/headless.h"
 #include "show/scene_marks.h"
 #include "tools/png_io.h"
@@ -61,6 +62,7 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenClosedStandardDescriptors();
     std::string pngDir, wavPath;
     uint64_t every = 0;
     std::set<uint64_t> chosen;
