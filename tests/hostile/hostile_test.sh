@@ -81,6 +81,7 @@ new_case() {
     chown "$show_uid" "$run" "$tmp"
     case_failed=""
     note=""
+    err_target=""
 }
 
 fail() {
@@ -151,12 +152,16 @@ skip_case() {
 # --- the headless program -------------------------------------------------------------
 headless_end='^quillmoor-headless: ended with status [0-9]+ after [0-9]+ refreshes'
 
+mkdir -m 1777 "$work/music"
+
 # Runs the headless show in $run as the show's user until the Escape at refresh 300
-# (or to its end with "whole"); `umask_value` and `descriptors` shape its start.
+# (or to its end with "whole"), recording its music in $music; `umask_value` and
+# `descriptors` shape its start.
 run_headless() {
     local length=${1:-escape} umask_value=${umask_value:-022} descriptors=${descriptors:-}
-    local args=(--key 300:1)
-    [ "$length" = whole ] && args=()
+    music="$work/music/$(basename "$case").wav"
+    local args=(--key 300:1 --wav "$music")
+    [ "$length" = whole ] && args=(--wav "$music")
     (
         cd "$run" || exit 99
         umask "$umask_value"
@@ -172,16 +177,40 @@ run_headless() {
     status=$?
 }
 
+# The music of a headless run that ended on the Escape must be the show's own,
+# sample for sample: that of the same run in an ordinary directory.
+check_music() {
+    cmp -s "$music" "$work/music/reference.wav" || fail "the music differs from the show's own"
+}
+
+# The reference: an ordinary writable directory.
+case_reference() {
+    new_case "an ordinary directory"
+    expected_snapshot=$(snapshot)
+    run_headless
+    check_outcome 0 "" "$headless_end"
+    cp "$music" "$work/music/reference.wav"
+    [ "$(stat -c %s "$music")" -gt 700000 ] || fail "the run recorded no music"
+    finish_case
+}
+
+# A file the player would refuse ("SCRX" for the format's "SCRM"): had the show
+# loaded it instead of its own copy, it would end with status 1.
+plant_foreign_module() {
+    sed 's/SCRM/SCRX/' "$source_dir/assets/quillmoor.s3m" >"$1"
+}
+
 # A directory the show's user may not write, holding a stale module of an earlier run.
 case_read_only_directory() {
     new_case "read-only directory with a stale module"
-    cp "$source_dir/assets/quillmoor.s3m" "$run/ripperss.uck"
+    plant_foreign_module "$run/ripperss.uck"
     chmod 444 "$run/ripperss.uck"
     chown 0 "$run" "$run/ripperss.uck" 2>/dev/null
     chmod 555 "$run"
     expected_snapshot=$(snapshot)
     run_headless
     check_outcome 0 "" "$headless_end"
+    check_music
     chmod 755 "$run"
     finish_case
 }
@@ -197,12 +226,13 @@ case_planted_in_sticky_directory() {
     new_case "another owner's module in a sticky directory"
     chown 0 "$run"
     chmod 1777 "$run"
-    sed 's/SCRM/SCRX/' "$source_dir/assets/quillmoor.s3m" >"$run/ripperss.uck"
+    plant_foreign_module "$run/ripperss.uck"
     chown "$other_uid:$other_uid" "$run/ripperss.uck"
     chmod 644 "$run/ripperss.uck"
     expected_snapshot=$(snapshot)
     run_headless
     check_outcome 0 "" "$headless_end"
+    check_music
     finish_case
 }
 
@@ -228,6 +258,7 @@ case_full_working_directory() {
     expected_snapshot=$(snapshot)
     run_headless
     check_outcome 0 "" "$headless_end"
+    check_music
     finish_case
 }
 
@@ -253,6 +284,7 @@ case_umask() {
     expected_snapshot=$(snapshot)
     umask_value=$1 run_headless
     check_outcome 0 "" "$headless_end"
+    check_music
     finish_case
 }
 
@@ -301,45 +333,6 @@ freeze_at_copy() {
         fi
     done
     return 1
-}
-
-# Someone renames a file of theirs over the copy while the show is frozen right
-# after creating it: the show loads its own bytes, and leaves that file alone.
-case_renamed_over_copy() {
-    new_case "a file renamed over the copy"
-    local tries=0 hits=0
-    while [ $tries -lt 3 ]; do
-        tries=$((tries + 1))
-        rm -rf "${run:?}"/* "$case/events"
-        printf 'not a module, and not the show\x27s\n' >"$run/planted"
-        chown "$show_uid" "$run/planted"
-        local before
-        before=$(snapshot)
-        expected_snapshot=$(echo "$before" | sed 's#^\./run/planted #./run/ripperss.uck #; s#  \./run/planted$#  ./run/ripperss.uck#' | sort)
-        watch_creations || break
-        (
-            cd "$run" || exit 99
-            export TMPDIR="$tmp"
-            exec 1>"$case/out" 2>"$case/err"
-            [ "$(id -u)" = 0 ] && exec setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- "$headless" --key 300:1
-            exec "$headless" --key 300:1
-        ) &
-        show_pid=$!
-        if freeze_at_copy; then
-            mv "$run/planted" "$run/ripperss.uck"
-            kill -CONT "$show_pid" 2>/dev/null
-        fi
-        wait "$show_pid"
-        status=$?
-        show_pid=""
-        stop_watching
-        hits=$((hits + caught))
-        check_outcome 0 "" "$headless_end"
-        [ -n "$case_failed" ] && break
-        [ "$caught" = 1 ] && break
-    done
-    note="the copy existed when the show was frozen in $hits of $tries tries"
-    finish_case
 }
 
 # --- the program in a window ------------------------------------------------------------
@@ -431,6 +424,63 @@ case_intro_closed_error_end() {
     finish_case
 }
 
+# Makes standard error a pipe that is already full (its reader, descriptor 5,
+# reads nothing yet): the show stalls on its first warning, the missing sound
+# output, which comes between writing the copy and loading it.
+stall_standard_error() {
+    mkfifo "$case/pipe"
+    exec 5<>"$case/pipe"
+    head -c 65536 /dev/zero >&5
+    err_target="$case/pipe"
+}
+
+# Waits until the copy exists in $run; false after 5 s.
+wait_for_copy() {
+    for _ in $(seq 100); do
+        [ -e "$run/ripperss.uck" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Lets the stalled show go on: reads its standard error into $case/err from here on.
+release_standard_error() {
+    exec 6<"$case/pipe"
+    (
+        exec 5<&-  # the reader must not hold a writing end too
+        tr -d '\0' <&6 >"$case/err"
+    ) &
+    drain_pid=$!
+    exec 5<&- 6<&-
+    rm -f "$case/pipe"
+}
+
+# Someone renames a file of theirs over the copy before the player has loaded it:
+# the show loads its own bytes (that file would be refused) and leaves the file alone.
+case_renamed_over_copy() {
+    new_case "a file renamed over the copy before the load"
+    plant_foreign_module "$run/planted"
+    expected_snapshot=$(snapshot | sed 's#^\./run/planted #./run/ripperss.uck #; s#  \./run/planted$#  ./run/ripperss.uck#' | sort)
+    stall_standard_error
+    start_intro
+    if wait_for_copy; then
+        mv "$run/planted" "$run/ripperss.uck"
+    else
+        fail "the copy never appeared"
+    fi
+    release_standard_error
+    if wait_for_window; then
+        sleep 0.5
+        kill -TERM "$show_pid"
+    else
+        fail "no window appeared"
+    fi
+    wait_for_end 10
+    wait "$drain_pid"
+    check_outcome 143 "" "$intro_warning"
+    finish_case
+}
+
 # SIGHUP or SIGQUIT while the copy exists: the show ends like on SIGTERM, with
 # status 128 + signal and the copy removed.
 case_signal_at_copy() {
@@ -469,16 +519,9 @@ case_second_signal() {
     local signal=$1 want=$2
     new_case "a second SIG$signal after a stuck first one"
     expected_snapshot=$(snapshot)
-    mkfifo "$case/pipe"
-    exec 5<>"$case/pipe"
-    head -c 65536 /dev/zero >&5  # the pipe is full: the next write blocks
-    err_target="$case/pipe" start_intro
-    local copy_seen=""
-    for _ in $(seq 100); do
-        [ -e "$run/ripperss.uck" ] && { copy_seen=1; break; }
-        sleep 0.05
-    done
-    [ -n "$copy_seen" ] || fail "the copy never appeared"
+    stall_standard_error
+    start_intro
+    wait_for_copy || fail "the copy never appeared"
     sleep 0.3
     kill -"$signal" "$show_pid"
     sleep 0.3
@@ -488,14 +531,14 @@ case_second_signal() {
     [ -e "$run/ripperss.uck" ] || fail "the copy was gone before the second signal"
     kill -"$signal" "$show_pid"
     wait_for_end 2
-    exec 5<&-
-    rm -f "$case/pipe"
-    : >"$case/err"
-    check_outcome "$want" "" ""
+    release_standard_error
+    wait "$drain_pid"
+    check_outcome "$want" "" "$intro_warning"
     finish_case
 }
 
 # --- the table -----------------------------------------------------------------------
+case_reference
 case_read_only_directory
 case_planted_in_sticky_directory
 case_full_working_directory
@@ -503,11 +546,11 @@ case_full_everywhere
 case_umask 0277
 case_umask 0777
 case_headless_closed_descriptors
-case_renamed_over_copy
 
 if [ -x "$intro" ] && start_display; then
     for closed in 0 1 2 012; do case_intro_closed "$closed"; done
     case_intro_closed_error_end
+    case_renamed_over_copy
     case_signal_at_copy HUP 129
     case_signal_at_copy QUIT 131
     case_second_signal INT 130
