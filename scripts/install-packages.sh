@@ -4,7 +4,8 @@
 set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev libpng-dev)
-test_packages=(googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox inotify-tools)
+test_packages=(googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox
+               dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools)
 
 packages=("${play_packages[@]}")
 if [ "${1:-play}" = "test" ]; then packages+=("${test_packages[@]}"); fi

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds everything (installing what is missing) and runs every test: the unit and
-# end-to-end tests, the real-window test, and all of them again in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# end-to-end tests, the real-window test, the install and Debian package test,
+# and the tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-packages.sh test
@@ -10,6 +10,7 @@ jobs=$(nproc)
 cmake --preset release >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+tests/install/install_test.sh build/release
 
 cmake --preset sanitize >/dev/null
 cmake --build --preset sanitize -j "$jobs"

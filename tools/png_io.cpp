@@ -19,7 +19,7 @@ bool Fail(std::string* error, const std::string& message) {
     return false;
 }
 
-// Writes rows with libpng; `colorType` is PNG_COLOR_TYPE_PALETTE or _RGB.
+// Writes rows with libpng; `colorType` is PNG_COLOR_TYPE_PALETTE, _RGB or _RGBA.
 bool WriteRows(const std::string& path, int width, int height, int colorType,
                const std::vector<png_color>& palette, const std::vector<png_bytep>& rows,
                std::string* error) {
@@ -76,6 +76,17 @@ bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t*
     for (int y = 0; y < height; ++y)
         rows[static_cast<size_t>(y)] = bytes.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 3;
     return WriteRows(path, width, height, PNG_COLOR_TYPE_RGB, {}, rows, error);
+}
+
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                  std::string* error) {
+    if (rgba.size() != 4 * static_cast<size_t>(width) * static_cast<size_t>(height))
+        return Fail(error, path + ": pixel count does not match the size");
+    std::vector<png_bytep> rows(static_cast<size_t>(height));
+    for (int y = 0; y < height; ++y)
+        rows[static_cast<size_t>(y)] =
+            const_cast<png_bytep>(rgba.data() + static_cast<size_t>(y) * static_cast<size_t>(width) * 4);
+    return WriteRows(path, width, height, PNG_COLOR_TYPE_RGBA, {}, rows, error);
 }
 
 bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* error) {

@@ -18,3 +18,6 @@ bool WriteIndexedPng(const std::string& path, const IndexedImage& image, std::st
 bool ReadIndexedPng(const std::string& path, IndexedImage* image, std::string* error);
 // Writes an 8-bit RGB PNG from 0x00RRGGBB pixels.
 bool WriteRgbPng(const std::string& path, int width, int height, const uint32_t* rgb, std::string* error);
+// Writes an 8-bit RGBA PNG from width * height RGBA quadruples (straight alpha).
+bool WriteRgbaPng(const std::string& path, int width, int height, const std::vector<uint8_t>& rgba,
+                  std::string* error);

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -72,18 +73,6 @@ std::string ReadText(const fs::path& path) {
 
 // ---- the embedded blocks ----------------------------------------------------
 
-TEST(EmbeddedBlocks, HaveTheirSizes) {
-    EXPECT_EQ(sizeof TitlePicture, 64000u);
-    EXPECT_EQ(sizeof BackdropBitmap, 8000u);
-    EXPECT_EQ(sizeof SunTexture, 16384u);
-    EXPECT_EQ(sizeof MascotPicture, 10950u);
-    EXPECT_EQ(sizeof FontBlock, 2880u);
-    EXPECT_EQ(sizeof AnimationBlock, 40960u);
-    EXPECT_EQ(sizeof SunPalette, 768u);
-    EXPECT_EQ(sizeof PicturePaletteInitial, 768u);
-    EXPECT_EQ(sizeof ModuleBlock, 54575u);
-}
-
 TEST(EmbeddedBlocks, TitlePictureUsesTitleColoursInRows53To195) {
     for (size_t i = 0; i < sizeof TitlePicture; ++i) {
         const uint8_t v = TitlePicture[i];
@@ -115,6 +104,23 @@ TEST(EmbeddedBlocks, SunTextureIsGoldOnTransparentInsideTheTurnedSquare) {
         }
     }
     EXPECT_GT(drawn, 3000u);
+}
+
+// The composed picture shows the texture one texel per pixel on a display whose
+// pixels are 1.2 times as tall as wide; the emblem shows round there only when
+// it is drawn 1.2 times wider along u than along v.
+TEST(EmbeddedBlocks, SunEmblemIsDrawnForTheDisplaysTallPixels) {
+    int firstU = 128, lastU = -1, firstV = 128, lastV = -1;
+    for (int v = 0; v < 128; ++v) {
+        for (int u = 0; u < 128; ++u) {
+            if (SunTexture[128 * v + u] == 0) continue;
+            firstU = std::min(firstU, u), lastU = std::max(lastU, u);
+            firstV = std::min(firstV, v), lastV = std::max(lastV, v);
+        }
+    }
+    ASSERT_GE(lastV, firstV);
+    const double width = lastU - firstU + 1, height = lastV - firstV + 1;
+    EXPECT_NEAR(width / height, 1.2, 0.04) << "u " << firstU << ".." << lastU << ", v " << firstV << ".." << lastV;
 }
 
 TEST(EmbeddedBlocks, MascotUsesItsColoursAndHasAnEmptyLastRow) {

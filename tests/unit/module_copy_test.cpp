@@ -8,7 +8,9 @@
 #include <fstream>
 #include <optional>
 
-#include "headless_fixture.h"
+#include <gtest/gtest.h>
+
+#include "tests/show/show_run.h"
 #include "assets/assets.h"
 #include "assets/module_file.h"
 #include "music/player.h"
