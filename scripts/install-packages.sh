@@ -1,11 +1,21 @@
 #!/usr/bin/env bash
 # Installs the Debian packages the show needs to build and play ("play") or also
 # to run every test ("test"), only those missing; uses sudo when not root.
+# "--list play" and "--list test" print one list, a name a line, and install nothing.
 set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev libpng-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox
                dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools)
+
+if [ "${1:-}" = "--list" ]; then
+  case "${2:-}" in
+    play) printf '%s\n' "${play_packages[@]}" ;;
+    test) printf '%s\n' "${test_packages[@]}" ;;
+    *) echo "usage: $0 [play|test] | --list play|test" >&2; exit 2 ;;
+  esac
+  exit 0
+fi
 
 packages=("${play_packages[@]}")
 if [ "${1:-play}" = "test" ]; then packages+=("${test_packages[@]}"); fi

@@ -203,7 +203,7 @@ int main(int argc, char** argv) {
         sheet.Fill(gap + 5 * i, rowPalettes, 5, 22, picture);
         sheet.Fill(gap + 5 * i, rowPalettes + 24, 5, 22, sunColour);
     }
-    if (!WriteRgbPng(argv[2], sheet.width, sheet.height, sheet.rgb.data(), &error)) {
+    if (!WriteRgbPng(argv[2], sheet.width, sheet.height, sheet.rgb.data(), PngCompression::Smallest, &error)) {
         std::fprintf(stderr, "gen-contact-sheet: %s\n", error.c_str());
         return 1;
     }
