@@ -115,6 +115,8 @@ Stamp StampForLocked(uint64_t heard) {
 }
 
 uint16_t ReadInfo(PlayerInfoRecord* info) {
+    // Before the lock: the cue pause sleeps and may end the show there, whose
+    // EndModule and ShutPlayer take the lock themselves.
     PlatformPlayerPolled();
     const uint64_t heard = DeviceOpen ? SoundOutputHeardFrames() : SilentFramesNow();
     std::lock_guard<std::mutex> guard(Lock);
