@@ -8,6 +8,7 @@
 
 #include "platform/common/command_line.h"
 #include "platform/common/standard_descriptors.h"
+#include "platform/sdl/options.h"
 
 namespace {
 
@@ -76,6 +77,62 @@ TEST(CommandLine, EachArgumentIsTakenOrNamedInTheError) {
         EXPECT_EQ(quiet, c.quiet) << c.error;
         EXPECT_EQ(level, c.level) << c.error;
     }
+}
+
+// quillmoor-intro's own options: what each good command line sets, and the line
+// each bad one is refused with.
+TEST(IntroOptions, GoodAndBadCommandLines) {
+    struct Case {
+        std::vector<const char*> args;
+        IntroCommand command;
+        std::string error;
+        bool fullScreen = false;
+        uint32_t width = 0, height = 0;
+        bool mute = false;
+        uint32_t volume = 100;
+    };
+    const Case cases[] = {
+        {{}, IntroCommand::Play, ""},
+        {{"--fullscreen"}, IntroCommand::Play, "", true},
+        {{"--window", "640x480"}, IntroCommand::Play, "", false, 640, 480},
+        {{"--window=1600x900", "--mute"}, IntroCommand::Play, "", false, 1600, 900, true},
+        {{"--volume", "0"}, IntroCommand::Play, "", false, 0, 0, false, 0},
+        {{"--volume=55", "--fullscreen", "--mute"}, IntroCommand::Play, "", true, 0, 0, true, 55},
+        {{"--help"}, IntroCommand::Help, ""},
+        {{"--mute", "--help", "--version"}, IntroCommand::Help, "", false, 0, 0, true},
+        {{"--version"}, IntroCommand::Version, ""},
+        {{"--help", "--bogus"}, IntroCommand::BadUsage, "unknown option '--bogus'"},
+        {{"-h"}, IntroCommand::BadUsage, "unexpected argument '-h'"},
+        {{"--window", "640"}, IntroCommand::BadUsage, "bad value '640' for '--window' (WIDTHxHEIGHT)"},
+        {{"--window", "0x0"}, IntroCommand::BadUsage, "bad value '0x0' for '--window' (WIDTHxHEIGHT)"},
+        {{"--window", "16385x480"}, IntroCommand::BadUsage, "bad value '16385x480' for '--window' (WIDTHxHEIGHT)"},
+        {{"--window"}, IntroCommand::BadUsage, "'--window' needs a value (WIDTHxHEIGHT)"},
+        {{"--volume", "101"}, IntroCommand::BadUsage, "bad value '101' for '--volume' (0..100)"},
+        {{"--volume", "-1"}, IntroCommand::BadUsage, "bad value '-1' for '--volume' (0..100)"},
+        {{"--volume", "50%"}, IntroCommand::BadUsage, "bad value '50%' for '--volume' (0..100)"},
+        {{"--mute=1"}, IntroCommand::BadUsage, "'--mute' takes no value"},
+        {{"--full"}, IntroCommand::BadUsage, "unknown option '--full'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"quillmoor-intro"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string joined;
+        for (const char* a : c.args) joined += std::string(a) + " ";
+        IntroOptions options;
+        std::string error;
+        EXPECT_EQ(ReadIntroOptions(static_cast<int>(argv.size()), argv.data(), &options, &error), c.command) << joined;
+        EXPECT_EQ(error, c.error) << joined;
+        if (c.command == IntroCommand::BadUsage) continue;
+        EXPECT_EQ(options.fullScreen, c.fullScreen) << joined;
+        EXPECT_EQ(options.windowWidth, c.width) << joined;
+        EXPECT_EQ(options.windowHeight, c.height) << joined;
+        EXPECT_EQ(options.mute, c.mute) << joined;
+        EXPECT_EQ(options.volume, c.volume) << joined;
+    }
+    // The help names every option and every exit status.
+    for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--help",
+                             "--version", "Escape", "F11", "Ctrl+C", "  0 ", "  1 ", "  2 ", "129", "130", "131", "143"})
+        EXPECT_NE(std::string(IntroHelpText).find(word), std::string::npos) << word;
 }
 
 // In a child started with descriptors 0..2 closed: after the call each is open on
