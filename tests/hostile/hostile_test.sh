@@ -3,6 +3,9 @@
 # that cannot go where it should or that someone tampers with, a full file system,
 # restrictive umasks, signals at the moment the copy exists.
 #
+# Also the smaller faults: a screen smaller than the picture, no thread to spare for
+# the show, and a slogan that cannot be written (a closed pipe, a full device).
+#
 # Every case runs in a directory of its own (the working directory, $TMPDIR and
 # whatever the case plants) and checks the exit status, what was printed, that no
 # file there changed (names, types, modes, owners, sizes and checksums before and
@@ -45,6 +48,8 @@ chmod 755 "$work"
 xvfb_pid=""
 show_pid=""
 watch_pid=""
+other_xvfb_pids=()
+slogan_pids=()
 failures=0
 passed=0
 skipped=0
@@ -54,6 +59,7 @@ cleanup() {
     [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
     [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    for p in "${other_xvfb_pids[@]}" "${slogan_pids[@]}"; do kill "$p" 2>/dev/null; done
     for m in $(awk -v w="$work" 'index($2, w) == 1 { print $2 }' /proc/mounts | sort -r); do umount "$m"; done
     rm -rf "$work"
 }
@@ -92,8 +98,8 @@ fail() {
 # Every entry under $case: path, type, mode, owner, size; then the checksum of every file.
 snapshot() {
     (cd "$case" && find . -mindepth 1 -not -path './out*' -not -path './err*' -not -path './events' \
-        -not -path './inotify.log' -printf '%p %y %m %U %s\n' | sort &&
-        find . -type f -not -path './out*' -not -path './err*' -not -path './inotify.log' -print0 |
+        -not -path './inotify.log' -not -path './status' -printf '%p %y %m %U %s\n' | sort &&
+        find . -type f -not -path './out*' -not -path './err*' -not -path './inotify.log' -not -path './status' -print0 |
         sort -z | xargs -0r sha256sum)
 }
 
@@ -342,6 +348,19 @@ start_display() {
     export SDL_AUDIODRIVER=dummy
 }
 
+# A second virtual display of size `$2`, its files in directory `$1`: sets
+# other_display, leaving DISPLAY on the first one.
+other_xvfb_pids=()
+start_other_display() {
+    local main_display=$DISPLAY main_pid=$xvfb_pid
+    mkdir -p "$1"
+    start_xvfb "$1" "$2" || { DISPLAY=$main_display; xvfb_pid=$main_pid; return 1; }
+    other_display=$DISPLAY
+    other_xvfb_pids+=("$xvfb_pid")
+    export DISPLAY=$main_display
+    xvfb_pid=$main_pid
+}
+
 # Starts quillmoor-intro in $run (as the test's own user), with `descriptors`
 # closed; sets show_pid.
 start_intro() {
@@ -537,6 +556,116 @@ case_second_signal() {
     finish_case
 }
 
+# A screen smaller than the picture's own 320x400 at 4:3: the window fits it,
+# still 4:3, and lies wholly on it.
+case_small_screen() {
+    new_case "a 320x200 screen"
+    if ! start_other_display "$work/small-screen" 320x200x24; then
+        fail "the 320x200 display did not start"
+        finish_case
+        return
+    fi
+    expected_snapshot=$(snapshot)
+    local main_display=$DISPLAY
+    export DISPLAY=$other_display
+    start_intro
+    if wait_for_window; then
+        local id geometry x y w h
+        id=$(xdotool search --onlyvisible --name '^Quillmoor$' | head -n1)
+        geometry=$(xdotool getwindowgeometry --shell "$id")
+        x=$(echo "$geometry" | sed -n 's/^X=//p')
+        y=$(echo "$geometry" | sed -n 's/^Y=//p')
+        w=$(echo "$geometry" | sed -n 's/^WIDTH=//p')
+        h=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
+        note="window ${w}x${h} at $x,$y"
+        { [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 320 ] && [ $((y + h)) -le 200 ]; } ||
+            fail "the window ${w}x${h} at $x,$y is not wholly on the 320x200 screen"
+        [ $((w * 3 - h * 4)) -le 4 ] && [ $((h * 4 - w * 3)) -le 4 ] || fail "the window ${w}x${h} is not 4:3"
+        kill -TERM "$show_pid"
+    else
+        fail "no window appeared"
+    fi
+    wait_for_end 10
+    export DISPLAY=$main_display
+    check_outcome 143 "" "$intro_warning"
+    finish_case
+}
+
+# With no thread to spare for the show (a process limit of 2 for its user, who runs
+# nothing else), one line says so and the status is 1.
+case_thread_limit() {
+    if [ "$(id -u)" != 0 ]; then
+        skip_case "no thread for the show" "needs root to run as a user with no other processes"
+        return
+    fi
+    new_case "no thread for the show"
+    expected_snapshot=$(snapshot)
+    (
+        cd "$run" || exit 99
+        export TMPDIR="$tmp"
+        exec >"$case/out" 2>"$case/err"
+        exec setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- bash -c 'ulimit -u 2 && exec "$0"' "$intro"
+    ) &
+    show_pid=$!
+    wait_for_end 20
+    check_outcome 1 "" "^quillmoor-intro: cannot start the show's thread: Resource temporarily unavailable$"
+    [ "$(grep -c . "$case/err")" = 1 ] || fail "not one line on standard error"
+    finish_case
+}
+
+# The slogan cannot be written: standard output is a pipe whose reader has gone
+# (| head -c0) or a full device. Each runs the whole show (2 1/4 minutes, on a
+# display of its own beside the other cases); at the end one line says so and the
+# status is 1: never 0, and never death by SIGPIPE (141).
+slogan_cases=()
+start_slogan_case() {
+    local kind=$1
+    new_case "the slogan into $kind"
+    snapshot >"$work/$(basename "$case").expected"
+    (
+        cd "$run" || exit 99
+        export TMPDIR="$tmp" DISPLAY="$slogan_display"
+        if [ "$kind" = "a closed pipe" ]; then
+            "$intro" 2>"$case/err" | head -c0
+            echo "${PIPESTATUS[0]}" >"$case/status"
+        else
+            "$intro" >/dev/full 2>"$case/err"
+            echo "$?" >"$case/status"
+        fi
+    ) &
+    slogan_pids+=($!)
+    slogan_cases+=("$case|$kind")
+}
+
+finish_slogan_cases() {
+    local entry pid i=0
+    for entry in "${slogan_cases[@]}"; do
+        pid=${slogan_pids[$i]}
+        i=$((i + 1))
+        IFS='|' read -r case kind <<<"$entry"
+        case_name="the slogan into $kind"
+        case_failed=""
+        note=""
+        run="$case/run"
+        for _ in $(seq 2400); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$pid" 2>/dev/null; then
+            fail "the show did not end within 4 minutes"
+            pkill -KILL -P "$pid" 2>/dev/null
+        fi
+        wait "$pid" 2>/dev/null
+        status=$(cat "$case/status" 2>/dev/null || echo none)
+        expected_snapshot=$(cat "$work/$(basename "$case").expected")
+        local reason="Broken pipe"
+        [ "$kind" = "a full device" ] && reason="No space left on device"
+        check_outcome 1 - "$intro_warning|^quillmoor-intro: cannot write to standard output: $reason$"
+        grep -q "cannot write to standard output: $reason" "$case/err" || fail "no line says the slogan was lost"
+        finish_case
+    done
+}
+
 # --- the table -----------------------------------------------------------------------
 case_reference
 case_read_only_directory
@@ -548,6 +677,13 @@ case_umask 0777
 case_headless_closed_descriptors
 
 if [ -x "$intro" ] && start_display; then
+    if start_other_display "$work/slogan-display" 1024x768x24; then
+        slogan_display=$other_display
+        start_slogan_case "a closed pipe"
+        start_slogan_case "a full device"
+    else
+        skip_case "the slogan into a closed pipe or a full device" "no second virtual display"
+    fi
     for closed in 0 1 2 012; do case_intro_closed "$closed"; done
     case_intro_closed_error_end
     case_renamed_over_copy
@@ -555,6 +691,9 @@ if [ -x "$intro" ] && start_display; then
     case_signal_at_copy QUIT 131
     case_second_signal INT 130
     case_second_signal TERM 143
+    case_small_screen
+    case_thread_limit
+    finish_slogan_cases
 else
     skip_case "the cases in a window" "no quillmoor-intro or no virtual display"
 fi

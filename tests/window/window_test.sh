@@ -8,7 +8,9 @@
 #    output and no file left behind;
 #  - closing the window ends it with status 0, SIGTERM with 143 and SIGINT with
 #    130, each with nothing left;
-#  - with no display at all it says so on standard error and exits non-zero;
+#  - with no display, or one that cannot be reached, it says so on standard error
+#    with SDL's own reason and exits with status 1;
+#  - with --mute it says nothing about the missing sound output;
 #  - --help and --version answer, and a bad option is refused with status 2, all
 #    without a display (a window attempt would end with status 1);
 #  - --window 640x480 opens a window of that size and --fullscreen one that covers
@@ -304,14 +306,34 @@ for case in "TERM 143 4000" "INT 130 0"; do
 done
 
 # --- no display -------------------------------------------------------------------------
-run_dir=$(mktemp -d -p "$work" run.XXXX)
-(cd "$run_dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$program" \
-    >"$work/stdout" 2>"$work/stderr")
-exit_status=$?
-[ "$exit_status" != 0 ] || fail "no display: exit status 0"
-grep -q 'quillmoor-intro: cannot open a window' "$work/stderr" ||
-    fail "no display: no clear message on standard error: $(head -c 300 "$work/stderr")"
-check_clean_end "no display"
+# None set, or one that cannot be reached: status 1 and one line with SDL's own
+# reason for the X11 driver and what the display variables say.
+for case in "|neither DISPLAY nor WAYLAND_DISPLAY is set" ":4242|DISPLAY is ':4242', WAYLAND_DISPLAY ''"; do
+    IFS='|' read -r display want <<<"$case"
+    run_dir=$(mktemp -d -p "$work" run.XXXX)
+    (cd "$run_dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${display:+DISPLAY=$display} \
+        timeout 20 "$program" >"$work/stdout" 2>"$work/stderr")
+    exit_status=$?
+    [ "$exit_status" = 1 ] || fail "no display ${display:-set}: exit status $exit_status, not 1"
+    message=$(cat "$work/stderr")
+    [[ $message == "quillmoor-intro: cannot open a window: no display found ("*"x11 not available"*"; $want)" ]] ||
+        fail "no display ${display:-set}: the message is '${message:0:300}'"
+    check_clean_end "no display ${display:-set}"
+done
+
+# --- no sound output asked for ---------------------------------------------------------------
+# --mute: the show runs without a word about the missing sound output.
+start_show --mute
+if ! wait_for_window; then
+    fail "--mute: no Quillmoor window appeared"; cat "$work/stderr"
+else
+    sleep_until_shown_for 1000
+    kill -TERM "$show_pid"
+    expect_clean_end --mute 143
+    [ -s "$work/stderr" ] && fail "--mute: printed on standard error: $(head -c 300 "$work/stderr")"
+fi
+[ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+show_pid=""
 
 if [ "$failures" -ne 0 ]; then
     echo "window test: $failures failure(s)"
