@@ -49,7 +49,7 @@ const char* const IntroHelpText =
     "       display, or another failure (one line on standard error)\n"
     "  2    bad usage: an unknown option or a bad value\n"
     "  129, 130, 131, 143\n"
-    "       ended by SIGHUP, SIGINT (Ctrl+C), SIGQUIT or SIGTERM\n";
+    "       ended by SIGHUP, SIGINT (Ctrl+C), SIGQUIT or SIGTERM";
 
 const char* const IntroVersionLine = "quillmoor-intro " QUILLMOOR_VERSION;
 

@@ -20,7 +20,8 @@ IntroCommand ReadIntroOptions(int argc, const char* const* argv, IntroOptions* o
 
 // "usage: quillmoor-intro [--fullscreen] ...": printed after a bad usage's error.
 extern const char* const IntroUsageLine;
-// The text of --help: every option, the keys and the exit statuses.
+// The text of --help: every option, the keys and the exit statuses (no line end
+// after the last line, as IntroVersionLine).
 extern const char* const IntroHelpText;
 // The line of --version.
 extern const char* const IntroVersionLine;
