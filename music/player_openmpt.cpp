@@ -223,8 +223,7 @@ uint16_t StartPlayer() {
         Volume = 64;
     }
     AnswerChangesNs = 0;
-    DeviceOpen = SoundOutputOpen(MixingRate, RenderFromDevice);
-    if (!DeviceOpen) PlatformWarn("no sound output could be opened; the show plays silently");
+    DeviceOpen = SoundOutputOpen(MixingRate, RenderFromDevice);  // the back end says why not
     PlatformSetRefreshWork(DeviceOpen ? nullptr : AdvanceSilentDevice);
     return 0;
 }

@@ -7,7 +7,7 @@ set -euo pipefail
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev libpng-dev)
 test_packages=(googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox
                libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-               dpkg-dev file lintian desktop-file-utils appstream man-db)
+               dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools evilwm)
 
 if [ "${1:-}" = "--list" ]; then
   case "${2:-}" in

@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/standard_descriptors.h"
 #include "platform/headless/headless.h"
 #include "show/scene_marks.h"
 #include "tools/headless_outputs.h"
@@ -74,6 +75,7 @@ std::vector<char> WavBytes(const std::vector<int16_t>& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    OpenClosedStandardDescriptors();
     std::string pngDir, wavPath;
     uint64_t every = 0;
     std::set<uint64_t> chosen;

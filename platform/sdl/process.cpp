@@ -10,6 +10,8 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "platform/console.h"
 #include "platform/process.h"
@@ -18,12 +20,17 @@
 
 namespace {
 
-// Read by the signal handler's compare-exchange: must not need a lock.
+// Read and written by the signal handler: must not need a lock.
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<int64_t>::is_always_lock_free);
+
+constexpr int64_t ImpatienceNs = 1000000000;  // a second signal this long after the first ends at once
 
 std::atomic<int> QuitStatus{-1};  // the pending quit request, or -1
 std::atomic<int> ExitStatus{-1};  // the show's exit status once it has ended, or -1
+std::atomic<int64_t> FirstSignalNs{-1};  // CLOCK_MONOTONIC at the first quit signal, or -1
 bool QuitTaken = false;           // show's thread: the quit request has been taken
+int ConsoleError = 0;             // show's thread: errno of the first console line that failed
 
 // Thrown by PlatformExit to leave the show for good; caught at the thread's entry.
 struct ShowThreadEnd {};
@@ -34,12 +41,27 @@ void RecordQuit(int status) {
     WakeShowThread();
 }
 
-// Only async-signal-safe work: one lock-free compare-exchange and the write that
-// wakes the show's thread, which takes the request at once.
+int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Only async-signal-safe work. The first signal records the quit and wakes the
+// show's thread, which takes it at once. One that comes a second
+// or more after it, when the first has not ended the program, ends it here: the
+// module copy removed if it still exists, with the status of the quit first asked for.
 void OnQuitSignal(int number) {
-    const int saved = errno;  // the wake's write must not change what the interrupted code sees
-    RecordQuit(128 + number);
-    errno = saved;
+    const int savedErrno = errno;
+    const int64_t now = MonotonicNs();
+    int64_t none = -1;
+    if (FirstSignalNs.compare_exchange_strong(none, now)) {
+        RecordQuit(128 + number);
+    } else if (now - none >= ImpatienceNs) {
+        ShowExitCleanup();
+        _exit(QuitStatus.load());
+    }
+    errno = savedErrno;  // the wake's write must not change what the interrupted code sees
 }
 
 }  // namespace
@@ -62,7 +84,12 @@ void RunShowThread() {
 // thread, which takes the window down and exits.
 void PlatformExit(int status) {
     ShowExitCleanup();
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 && ConsoleError == 0) ConsoleError = errno;
+    // Text the user was meant to read and did not get: never a silent success.
+    if (ConsoleError != 0) {
+        std::fprintf(stderr, "quillmoor-intro: cannot write to standard output: %s\n", std::strerror(ConsoleError));
+        if (status == 0) status = 1;
+    }
     ExitStatus = status;
     WakeWindowThread();
     // Back to the thread's entry, never into the show; the window thread joins it.
@@ -83,8 +110,8 @@ void InstallQuitSignals() {
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaction(number, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 }
 
 // A closed window or a signal ends the show here, on its own thread, with the
@@ -99,12 +126,13 @@ void TakeQuitRequest() {
 
 // --- standard output and error -----------------------------------------------------------
 
-// The text console is the terminal: code page 437 lines written as UTF-8.
+// The text console is the terminal: code page 437 lines written as UTF-8. A line
+// that cannot be written (a closed pipe, a full device) is reported by PlatformExit.
 void PlatformConsoleLine(const uint8_t* cp437, size_t length) {
     const std::string line = Cp437ToUtf8(cp437, length);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
+                         std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+    if (!written && ConsoleError == 0) ConsoleError = errno != 0 ? errno : EIO;
 }
 
 void PlatformWarn(const char* message) { std::fprintf(stderr, "quillmoor-intro: %s\n", message); }

@@ -8,7 +8,9 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
 #include <fstream>
 #include <thread>
 
@@ -162,7 +164,8 @@ TEST(CaptureCommand, ATerminalSeesAProgressBar) {
     int terminal = -1;
     const std::string output = dir / "bar.mkv";
     const pid_t pid = forkpty(&terminal, nullptr, nullptr, nullptr);
-    ASSERT_GE(pid, 0);
+    // Some build machines have no pseudo-terminals at all (no /dev/pts).
+    if (pid < 0) GTEST_SKIP() << "no pseudo-terminal can be opened here: " << std::strerror(errno);
     if (pid == 0) {
         setenv("TERM", "xterm", 1);
         execl(QUILLMOOR_CAPTURE_EXE, QUILLMOOR_CAPTURE_EXE, "--from", "600", "--to", "1300", "--size", "320x240",
