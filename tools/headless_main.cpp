@@ -1,10 +1,11 @@
 // Runs the whole show on the headless platform's virtual clock, far faster than
 // real time, and writes what it showed and played: chosen refreshes as PNG
 // pictures (320x400, as the display shows them), the music as a WAV file, and a
-// log of the scenes with the refresh each one started on.
+// log of the scenes with the refresh each one started on, and the hash of every
+// refresh (the page's test mode gives the same hashes).
 //
 //   quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]... [--wav FILE]
-//                      [--key REFRESH:SCANCODE]... [--seed N] [--scenes]
+//                      [--key REFRESH:SCANCODE]... [--seed N] [--scenes] [--hashes FILE]
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/refresh_hash.h"
 #include "platform/headless/headless.h"
 #include "show/scene_marks.h"
 #include "tools/png_io.h"
@@ -54,14 +56,14 @@ bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
                  "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]... [--wav FILE]\n"
-                 "                          [--key REFRESH:SCANCODE]... [--seed N] [--scenes]\n");
+                 "                          [--key REFRESH:SCANCODE]... [--seed N] [--scenes] [--hashes FILE]\n");
     std::exit(2);
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-    std::string pngDir, wavPath;
+    std::string pngDir, wavPath, hashPath;
     uint64_t every = 0;
     std::set<uint64_t> chosen;
     std::vector<ScriptedKey> keys;
@@ -78,6 +80,7 @@ int main(int argc, char** argv) {
         else if (arg == "--wav") wavPath = value();
         else if (arg == "--seed") seed = static_cast<uint32_t>(std::strtoul(value().c_str(), nullptr, 10));
         else if (arg == "--scenes") PrintScenes = true;
+        else if (arg == "--hashes") hashPath = value();
         else if (arg == "--key") {
             const std::string v = value();
             const size_t colon = v.find(':');
@@ -95,8 +98,17 @@ int main(int argc, char** argv) {
     SceneObserver = LogScene;
     std::vector<uint32_t> rgb(320 * 400);
     bool writeFailed = false;
-    if (!pngDir.empty()) {
+    std::FILE* hashes = nullptr;
+    if (!hashPath.empty() && !(hashes = std::fopen(hashPath.c_str(), "w"))) {
+        std::fprintf(stderr, "quillmoor-headless: cannot write %s\n", hashPath.c_str());
+        return 1;
+    }
+    if (!pngDir.empty() || hashes) {
         HeadlessSetRefreshObserver([&](uint64_t number, const Refresh& refresh) {
+            if (hashes)
+                std::fprintf(hashes, "%llu %s\n", static_cast<unsigned long long>(number),
+                             RefreshHashText(RefreshHash(refresh)).c_str());
+            if (pngDir.empty()) return;
             if (!chosen.count(number) && !(every > 0 && number % every == 0)) return;
             RefreshToRgb(refresh, rgb.data());
             char name[64];
@@ -118,6 +130,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillmoor-headless: ended with status %d after %llu refreshes (%.3f s of show)\n",
                  result.exitStatus, static_cast<unsigned long long>(result.refreshes),
                  static_cast<double>(result.endTimeNs) / 1e9);
+    if (hashes && std::fclose(hashes) != 0) {
+        std::fprintf(stderr, "quillmoor-headless: cannot write %s\n", hashPath.c_str());
+        return 1;
+    }
     if (!wavPath.empty() && !WriteWav(wavPath, audio)) {
         std::fprintf(stderr, "quillmoor-headless: cannot write %s\n", wavPath.c_str());
         return 1;
