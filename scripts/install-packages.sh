@@ -1,13 +1,21 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the show needs to build and play ("play") or also
-# to run every test ("test"), only those missing; uses sudo when not root.
+# Installs the Debian packages the show needs to build and play ("play"), to build
+# its web page ("web"), or to run every test ("test"), only those missing; uses sudo
+# when not root.
 set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev libpng-dev)
-test_packages=(googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox)
+# Emscripten for the page, npm for its libopenmpt, Chromium for the browser test.
+# npm only where no npm is on the PATH: Node.js packages from elsewhere bring their own.
+web_packages=(emscripten node-acorn)
+if ! command -v npm >/dev/null 2>&1; then web_packages+=(npm); fi
+test_packages=(chromium googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox)
 
 packages=("${play_packages[@]}")
-if [ "${1:-play}" = "test" ]; then packages+=("${test_packages[@]}"); fi
+case "${1:-play}" in
+  web) packages+=("${web_packages[@]}") ;;
+  test) packages+=("${web_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do
