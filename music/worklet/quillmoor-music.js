@@ -84,11 +84,12 @@ export class MusicRenderer {
         }
     }
 
+    // Calls use(pointer) with `text` (ASCII) as a C string; the audio worklet's scope has no TextEncoder.
     withText(text, use) {
         const lib = this.lib;
-        const bytes = new TextEncoder().encode(text + '\0');
-        const at = lib._malloc(bytes.length);
-        lib.HEAPU8.set(bytes, at);
+        const at = lib._malloc(text.length + 1);
+        for (let i = 0; i < text.length; ++i) lib.HEAPU8[at + i] = text.charCodeAt(i);
+        lib.HEAPU8[at + text.length] = 0;
         use(at);
         lib._free(at);
     }
@@ -121,7 +122,12 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
         take(message) {
             if (!this.renderer) return;
             if (message.type === 'load') {
-                const channels = this.renderer.load(message.bytes);
+                let channels = -1;
+                try {
+                    channels = this.renderer.load(message.bytes);
+                } catch (error) {
+                    console.error('quillmoor-music: ' + error);
+                }
                 this.last = '';
                 this.port.postMessage({type: 'loaded', channels});
             } else if (message.type === 'volume') {

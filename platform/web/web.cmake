@@ -58,8 +58,8 @@ set(WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   "-sASYNCIFY_IMPORTS=['WebSleepMs','WebHalt','WebMusicLoad']"
   -sALLOW_MEMORY_GROWTH=1
-  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebMusicStampArrived']"
-  "-sEXPORTED_RUNTIME_METHODS=['callMain']")
+  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebMusicStampArrived','_WebShowMusicPosition']"
+  "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']")
 foreach(library ${WEB_JS_LIBRARIES})
   list(APPEND WEB_LINK_OPTIONS "--js-library=${library}")
 endforeach()

@@ -171,7 +171,25 @@ var QuillmoorPage = {
         if (status !== 0) this.message('The show ended with an error.');
     },
 
+    // For the page's tests: the music position the show read last, or null.
+    musicPosition() {
+        const packed = this.state === 'loading' ? -1 : _WebShowMusicPosition();
+        return packed < 0 ? null : {position: packed >> 8, row: packed & 255};
+    },
+
+    // For the page's tests: whether the temporary module file is in the in-memory file system.
+    moduleFileLeft() { return FS.analyzePath('/ripperss.uck').exists; },
+
+    // For the page's tests: the canvas's 320x400 RGBA pixels, base64, with the refresh they show.
+    picture() {
+        const bytes = this.context2d.getImageData(0, 0, 320, 400).data;
+        let text = '';
+        for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
+        return {refresh: this.presented, rgba: btoa(text)};
+    },
+
     fail(text) {
+        if (this.state === 'failed') return;  // the first reason is the one to tell
         this.state = 'failed';
         const start = this.element('start');
         start.disabled = true;

@@ -1,0 +1,202 @@
+// The show's page in headless Chromium, against the headless program:
+//  1. the test mode (?test) gives the headless program's hash for every refresh,
+//     its scene starts, its slogan and its exit status, and leaves no module file;
+//  2. in real time the page waits for the click, then draws the pictures the
+//     headless program shows at the same music position (one refresh either way),
+//     reads music positions that advance at the module's tempo and start each scene
+//     where the headless program does, and ends on Escape with nothing printed;
+//  3. a whole real-time show ends by itself with a slogan in the console line.
+// Usage: node browser_test.mjs --page DIR --headless PATH/quillmoor-headless [--shots DIR]
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {launchBrowser, openPage} from './devtools.mjs';
+import {readRgbPng} from './png_rgb.mjs';
+import {serveDirectory} from './static_server.mjs';
+
+const options = {};
+for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+if (!options.page || !options.headless) {
+    console.error('usage: node browser_test.mjs --page DIR --headless PATH [--shots DIR]');
+    process.exit(2);
+}
+
+// The mode 13h refresh clock and the music's rate, as the headless program counts them.
+const TicksPerRefresh = 359200, DotClockHz = 25175000, MixingRate = 44100;
+const FramesPerRefresh = MixingRate * TicksPerRefresh / DotClockHz;  // 629.2
+const RowsPerSecond = 133 / 7.5;                                    // speed 3, tempo 133
+// The slogan's seed for the test mode and the headless run. Seed 0 because the draw
+// (std::uniform_int_distribution over std::mt19937) is each C++ library's own: the
+// page's (libc++) and the desktop's (libstdc++) agree for seed 0 but not for every seed.
+const Seed = 0;
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = '') {
+    if (ok) passed++; else failed++;
+    console.log(`${ok ? 'ok' : 'FAIL'} - ${what}${detail ? ': ' + detail : ''}`);
+}
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoor-browser-test-'));
+const pageLog = [];
+
+// --- the headless program's show -----------------------------------------------
+function runHeadless(args) {
+    const run = spawnSync(path.resolve(options.headless), args, {cwd: work, encoding: 'utf8', maxBuffer: 64 << 20});
+    if (run.status !== 0) throw new Error(`quillmoor-headless ${args.join(' ')} failed: ${run.stderr}`);
+    return run;
+}
+const reference = runHeadless(['--scenes', '--hashes', path.join(work, 'hashes.txt'), '--seed', String(Seed)]);
+const nativeScenes = [...reference.stderr.matchAll(/^refresh (\d+) \(([\d.]+) s\): (.+)$/gm)]
+    .map(m => ({name: m[3], refresh: Number(m[1]), seconds: Number(m[2])}));
+const nativeHashes = fs.readFileSync(path.join(work, 'hashes.txt'), 'utf8').trim().split('\n').map(line => line.split(' ')[1]);
+const nativeConsole = reference.stdout.split('\n').filter(line => line !== '');
+
+// The headless refresh that was sampled when the music had played `frame` frames.
+const refreshAtMusicFrame = frame => Math.max(0, Math.round(frame / FramesPerRefresh) - 1);
+
+const server = await serveDirectory(path.resolve(options.page));
+const browser = await launchBrowser();
+const open = async query => openPage(browser, server.url + 'index.html' + query, line => pageLog.push(line));
+
+try {
+    await testMode();
+    const pictures = [];
+    await escapeRun(pictures);
+    await wholeShow(pictures);
+    comparePictures(pictures);
+} catch (error) {
+    check(false, 'the browser test ran to its end', error.stack || String(error));
+} finally {
+    await browser.close();
+    await server.close();
+    if (failed) console.log('page log:\n  ' + pageLog.slice(-40).join('\n  '));
+    fs.rmSync(work, {recursive: true, force: true});
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
+
+// --- 1. the test mode -----------------------------------------------------------
+async function testMode() {
+    const page = await open(`?test&seed=${Seed}`);
+    await page.waitFor('window.quillmoor && quillmoor.test.done', 120000, 'the test mode to end');
+    const result = await page.evaluate(`({scenes: quillmoor.scenes.map(s => ({name: s.name, refresh: s.refresh})),
+        hashes: quillmoor.test.hashes, console: quillmoor.console, status: quillmoor.exitStatus,
+        moduleFileLeft: quillmoor.moduleFileLeft()})`);
+    const sceneText = list => list.map(s => `${s.name}@${s.refresh}`).join(', ');
+    check(sceneText(result.scenes) === sceneText(nativeScenes), 'test mode: the scenes start on the headless refreshes',
+          `page ${sceneText(result.scenes)}\n   headless ${sceneText(nativeScenes)}`);
+    const differentStarts = nativeScenes.filter(s => result.hashes[s.refresh] !== nativeHashes[s.refresh]);
+    check(differentStarts.length === 0, 'test mode: the first refresh of every scene has the headless hash',
+          differentStarts.map(s => `${s.name} (refresh ${s.refresh}): page ${result.hashes[s.refresh]}, headless ${nativeHashes[s.refresh]}`).join('; '));
+    const firstDifferent = nativeHashes.findIndex((hash, n) => result.hashes[n] !== hash);
+    check(result.hashes.length === nativeHashes.length && firstDifferent < 0,
+          `test mode: all ${nativeHashes.length} refreshes have the headless hashes`,
+          `page ${result.hashes.length} refreshes, first difference at refresh ${firstDifferent}`);
+    check(result.status === 0 && JSON.stringify(result.console) === JSON.stringify(nativeConsole),
+          `test mode: ends with status 0 and the headless slogan for seed ${Seed}`,
+          `status ${result.status}, console ${JSON.stringify(result.console)}, headless ${JSON.stringify(nativeConsole)}`);
+    check(!result.moduleFileLeft, 'test mode: no module file is left in the page\'s file system');
+}
+
+// --- 2. real time: the click, pictures and music, then Escape -----------------
+async function startRealTime() {
+    const page = await open('');
+    await page.waitFor(`quillmoor.state === 'ready'`, 30000, 'the start button');
+    await new Promise(resolve => setTimeout(resolve, 300));
+    const before = await page.evaluate(`({state: quillmoor.state, scenes: quillmoor.scenes.length,
+        shown: getComputedStyle(document.getElementById('picture')).visibility})`);
+    check(before.state === 'ready' && before.scenes === 0 && before.shown === 'hidden',
+          'real time: nothing starts before the click', JSON.stringify(before));
+    await page.click('#start');
+    return page;
+}
+
+// Waits until `seconds` into scene `name`, then takes the picture on the canvas.
+async function pictureInto(page, name, seconds, pictures) {
+    await page.waitFor(`quillmoor.scenes.some(s => s.name === ${JSON.stringify(name)})`, 150000, name);
+    await page.waitFor(`(() => { const s = quillmoor.scenes.filter(s => s.name === ${JSON.stringify(name)}).pop();
+                                  return performance.now() - quillmoor.startedAt > s.at + ${seconds * 1000}; })()`,
+                       150000, `${seconds} s into ${name}`);
+    const picture = await page.evaluate('quillmoor.picture()');
+    pictures.push({name, ...picture});
+    if (options.shots) await page.screenshot(path.join(options.shots, `${name.replace(/\W/g, '')}.png`));
+}
+
+async function escapeRun(pictures) {
+    const page = await startRealTime();
+    await pictureInto(page, 'EmblemSpinScene', 1.5, pictures);
+    await page.key('keyDown', 'Escape', 'Escape', 27);  // held: the next Escape test sees it
+    await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
+    const end = await page.evaluate(`({status: quillmoor.exitStatus, console: quillmoor.console,
+        shown: getComputedStyle(document.getElementById('picture')).visibility, moduleFileLeft: quillmoor.moduleFileLeft(),
+        warnings: quillmoor.warnings})`);
+    check(end.status === 0 && end.console.length === 0 && end.shown === 'hidden',
+          'real time: Escape ends the show with status 0, the picture gone and nothing printed', JSON.stringify(end));
+    check(end.warnings.length === 0, 'real time: the sound started (no silent-show warning)', JSON.stringify(end.warnings));
+}
+
+// --- 3. a whole show in real time ---------------------------------------------
+async function wholeShow(pictures) {
+    const page = await startRealTime();
+    const positions = [];
+    const sampling = setInterval(async () => {
+        const now = await page.evaluate('({at: performance.now(), music: quillmoor.musicPosition()})').catch(() => null);
+        if (now && now.music) positions.push(now);
+    }, 500);
+    for (const [name, seconds] of [['BackdropScene', 1], ['TitlePictureScene', 1.5], ['ZoomScene', 3], ['Page 2', 2],
+                                   ['SunObjectScene', 3], ['FinaleScene', 5], ['ClosingFadeScene', 1]])
+        await pictureInto(page, name, seconds, pictures);
+    await page.waitFor(`quillmoor.state === 'ended'`, 30000, 'the end of the show');
+    clearInterval(sampling);
+    const end = await page.evaluate(`({status: quillmoor.exitStatus, console: quillmoor.console, scenes: quillmoor.scenes,
+        shown: getComputedStyle(document.getElementById('picture')).visibility})`);
+    const slogan = end.console.join('\n');
+    check(end.status === 0 && (end.console.length === 1 || end.console.length === 2) && slogan.trim() !== '' && end.shown === 'hidden',
+          'real time: the whole show ends with status 0 and a slogan in the console line', JSON.stringify(end.console));
+
+    // The music's rows before position 17 (where two row delays stretch it) advance at the module's tempo.
+    const early = positions.filter(p => p.music.position >= 1 && p.music.position <= 16);
+    const first = early[0], last = early[early.length - 1];
+    const rows = p => p.music.position * 64 + p.music.row;
+    const rate = first && last && last.at > first.at ? (rows(last) - rows(first)) / ((last.at - first.at) / 1000) : 0;
+    check(Math.abs(rate / RowsPerSecond - 1) < 0.01, `real time: music positions advance at ${RowsPerSecond.toFixed(3)} rows a second`,
+          `${rate.toFixed(3)} rows a second over ${first ? ((last.at - first.at) / 1000).toFixed(1) : 0} s`);
+
+    // Each scene starts when the listener hears the music the headless program's scene starts at.
+    const offsets = [];
+    for (let i = 0; i < Math.min(end.scenes.length, nativeScenes.length); ++i)
+        offsets.push(Math.abs(end.scenes[i].musicFrame - nativeScenes[i].seconds * MixingRate) / FramesPerRefresh);
+    const worst = Math.max(...offsets);
+    check(end.scenes.length === nativeScenes.length && worst <= 3,
+          'real time: every scene starts within 3 refreshes of the headless start, by the music heard',
+          `${end.scenes.length} scenes, worst ${worst.toFixed(2)} refreshes (${offsets.map(o => o.toFixed(1)).join(' ')})`);
+}
+
+// --- the pictures against the headless program's --------------------------------
+function comparePictures(pictures) {
+    const wanted = new Set();
+    for (const p of pictures) {
+        p.nearest = refreshAtMusicFrame(p.refresh.musicFrame);
+        for (const d of [-1, 0, 1]) wanted.add(p.nearest + d);
+    }
+    const dir = path.join(work, 'refreshes');
+    fs.mkdirSync(dir);
+    runHeadless(['--png-dir', dir, ...[...wanted].flatMap(n => ['--refresh', String(n)])]);
+    for (const p of pictures) {
+        const rgba = Buffer.from(p.rgba, 'base64');
+        let lit = 0;
+        for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) ++lit;
+        const matches = [-1, 0, 1].filter(d => {
+            const {rgb} = readRgbPng(path.join(dir, `refresh-${String(p.nearest + d).padStart(6, '0')}.png`));
+            for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3)
+                if (rgba[i] !== rgb[j] || rgba[i + 1] !== rgb[j + 1] || rgba[i + 2] !== rgb[j + 2]) return false;
+            return true;
+        });
+        check(lit > 0.01 * 320 * 400 && matches.length > 0,
+              `real time: ${p.name} shows the headless picture at the same music position`,
+              `music frame ${p.refresh.musicFrame}, headless refresh ${p.nearest}, ${(100 * lit / (320 * 400)).toFixed(1)} % lit, ` +
+              (matches.length ? `equal to refresh ${p.nearest + matches[0]}` : 'equal to none of the three nearest'));
+    }
+}
