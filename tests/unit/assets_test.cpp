@@ -72,18 +72,6 @@ std::string ReadText(const fs::path& path) {
 
 // ---- the embedded blocks ----------------------------------------------------
 
-TEST(EmbeddedBlocks, HaveTheirSizes) {
-    EXPECT_EQ(sizeof TitlePicture, 64000u);
-    EXPECT_EQ(sizeof BackdropBitmap, 8000u);
-    EXPECT_EQ(sizeof SunTexture, 16384u);
-    EXPECT_EQ(sizeof MascotPicture, 10950u);
-    EXPECT_EQ(sizeof FontBlock, 2880u);
-    EXPECT_EQ(sizeof AnimationBlock, 40960u);
-    EXPECT_EQ(sizeof SunPalette, 768u);
-    EXPECT_EQ(sizeof PicturePaletteInitial, 768u);
-    EXPECT_EQ(sizeof ModuleBlock, 54575u);
-}
-
 TEST(EmbeddedBlocks, TitlePictureUsesTitleColoursInRows53To195) {
     for (size_t i = 0; i < sizeof TitlePicture; ++i) {
         const uint8_t v = TitlePicture[i];

@@ -185,8 +185,21 @@ TEST_F(TextTest, TitleWordLeavesUnderscoreCellsAndBlanksCaretCells) {
 }
 
 TEST_F(TextTest, EscapeDownWhenALetterIsTypedEndsTheShowAfterThatLetter) {
+    std::vector<std::string> modes;
+    HeadlessSetEventObserver([&](const std::string& mode) { modes.push_back(mode); });
     HeadlessSetScanCode(1);
-    EXPECT_THROW(TypeTitleWord("ABCDEFGHIJKLMNOPQRST", 28800), HeadlessExit);
+    int status = -1;
+    try {
+        TypeTitleWord("ABCDEFGHIJKLMNOPQRST", 28800);
+    } catch (const HeadlessExit& exit) {
+        status = exit.status;
+    }
+    // The Escape abort itself, not the player's error end: status 0, nothing printed,
+    // the records released, text mode back.
+    EXPECT_EQ(status, 0);
+    EXPECT_EQ(HeadlessConsoleOutput(), "");
+    EXPECT_EQ(PlayerInfo, nullptr);
+    EXPECT_EQ(modes, std::vector<std::string>{"text"});
     EXPECT_TRUE(CellShows(Screen, 28810, 0));
     EXPECT_TRUE(CellIs(Screen, 28820, Background));
 }

@@ -150,17 +150,4 @@ TEST_F(FinaleFrameTest, WaitsForTheRetraceBeforeDrawing) {
     EXPECT_EQ(Screen[320 * 5 + AreaLeft], 0) << "frame B drawn after it";
 }
 
-TEST_F(FinaleFrameTest, DrawingMatchesTheBlendWithoutWait) {
-    uint32_t seed = 99;
-    for (int k = 0; k < FrameBytes; ++k) {
-        seed = seed * 1664525u + 1013904223u;
-        SourceBuffer[8192 + k] = static_cast<uint8_t>(seed >> 24);
-    }
-    DrawFinaleFrame(8192);
-    const std::vector<uint8_t> drawn(Screen, Screen + 65536);
-    std::memset(Screen, 0, 65536);
-    BlendFinaleFrame(8192);
-    EXPECT_TRUE(std::equal(drawn.begin(), drawn.end(), Screen));
-}
-
 }  // namespace

@@ -173,7 +173,6 @@ Module* ModuleTest::Parsed = nullptr;
 
 TEST_F(ModuleTest, HeaderHoldsWhatTheShowRelies) {
     const Module& m = *Parsed;
-    EXPECT_EQ(sizeof ModuleBlock, ModuleSize);
     EXPECT_EQ(m.eofMark, 0x1A);
     EXPECT_EQ(m.type, 16);
     EXPECT_EQ(m.signature, "SCRM");

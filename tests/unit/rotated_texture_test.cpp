@@ -67,6 +67,7 @@ TEST_F(RotatedTextureTest, CarryAndWrapRulesDecideSinglePixels) {
         {152, 36, 0, 102, 33, "the stepU build starts with the borrow of S1 - S0"},
         {126, 0, 0, 127, 65, "each step feeds its half bit into the next"},
         {128, 0, 127, 64, 128, "v = 128 on the rim wraps to the top row, texel (64, 0)"},
+        {0, 0, 62, 33, 95, "the carry out of the accU step goes into the accV step"},
     };
     for (const auto& c : cases) {
         std::memset(SourceBuffer, 0, 16384);

@@ -1,4 +1,5 @@
-// Start-up, the Escape abort and the ends of the show, on the headless platform.
+// Start-up, the Escape abort and the ends of the show, on the headless platform
+// (where each Escape case ends the show is in the golden Escape table).
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,7 +9,9 @@
 #include <fstream>
 #include <set>
 
-#include "headless_fixture.h"
+#include <gtest/gtest.h>
+
+#include "tests/show/show_run.h"
 #include "assets/assets.h"
 #include "assets/module_file.h"
 #include "music/player.h"
@@ -17,7 +20,7 @@
 
 namespace {
 
-constexpr uint8_t EscapePress = 1, EscapeRelease = 129;
+constexpr uint8_t EscapePress = 1;
 
 std::string ReadFile(const std::filesystem::path& p) {
     std::ifstream in(p, std::ios::binary);
@@ -63,7 +66,6 @@ TEST_F(StartUpTest, KeysCanBeScriptedAtAVirtualTime) {
 TEST_F(StartUpTest, TemporaryModuleFileExistsOnlyDuringStartUp) {
     // Seen from the first music query on (start-up step 11), the file is gone.
     bool seenDuringShow = true;
-    CurrentRecord = nullptr;
     HeadlessSetRefreshObserver([&](uint64_t, const Refresh&) {
         seenDuringShow = seenDuringShow && !std::filesystem::exists("ripperss.uck");
     });
@@ -111,22 +113,6 @@ TEST_F(StartUpTest, UnreadableModuleEndsWithThePlayersMessage) {
     EXPECT_TRUE(std::filesystem::is_directory("ripperss.uck"));
 }
 
-TEST_F(StartUpTest, EscapeDuringAWaitWithoutTestIsLostButHeldEscapeAborts) {
-    // Pressed and released during the backdrop's wait (no Escape test there): lost.
-    const ShowRecord lost = RunShow({{.atRefresh = 100, .scanCode = EscapePress},
-                                     {.atRefresh = 120, .scanCode = EscapeRelease},
-                                     {.atRefresh = 600, .scanCode = EscapePress}});
-    EXPECT_EQ(lost.result.exitStatus, 0);
-    EXPECT_GE(lost.result.refreshes, 600u);
-    EXPECT_LE(lost.result.refreshes, 602u);  // the later press, in the turning emblem, aborts
-    // Held from the same moment: aborts at the first frame of the turning emblem.
-    const ShowRecord held = RunShow({{.atRefresh = 100, .scanCode = EscapePress}});
-    EXPECT_EQ(held.result.exitStatus, 0);
-    ASSERT_FALSE(held.scenes.empty());
-    EXPECT_EQ(held.scenes.back().name, "EmblemSpinScene");
-    EXPECT_LE(held.result.refreshes, held.scenes.back().refresh + 2);
-}
-
 TEST_F(StartUpTest, ModuleCopyIsOwnerOnlyAndTheScrubRemovesIt) {
     std::ofstream("ripperss.uck") << "old";
     chmod("ripperss.uck", 0666);
@@ -156,29 +142,6 @@ TEST_F(StartUpTest, ScrubLeavesAFileTheShowDidNotCreate) {
     WriteModuleFile();
     ScrubTempFile();
     EXPECT_EQ(ReadFile("ripperss.uck/inside"), "kept");
-}
-
-TEST_F(StartUpTest, EscapeDuringASunObjectRunEndsItAndAbortsAtTheNextPage) {
-    // First run (refreshes ~4634..5136): the run ends, the interlude's page aborts.
-    const ShowRecord first = RunShow({{.atRefresh = 4800, .scanCode = EscapePress}});
-    EXPECT_EQ(first.result.exitStatus, 0);
-    EXPECT_EQ(first.result.console, "");
-    ASSERT_GE(first.scenes.size(), 3u);
-    EXPECT_EQ(first.scenes[first.scenes.size() - 3].name, "SunObjectScene");
-    EXPECT_EQ(first.scenes[first.scenes.size() - 2].name, "InterludeScene");
-    EXPECT_EQ(first.scenes.back().name, "Page 7");
-    EXPECT_LE(first.scenes.back().refresh, 4802u);  // the run ended after the frame it saw Escape in
-    EXPECT_LE(first.result.refreshes, first.scenes.back().refresh + 4);  // one page iteration
-    // Second run (~5455..6147): the 33 frames of the fade to black come first.
-    const ShowRecord second = RunShow({{.atRefresh = 5800, .scanCode = EscapePress}});
-    EXPECT_EQ(second.result.exitStatus, 0);
-    ASSERT_GE(second.scenes.size(), 4u);
-    EXPECT_EQ(second.scenes[second.scenes.size() - 4].name, "SunObjectScene");
-    EXPECT_EQ(second.scenes[second.scenes.size() - 3].name, "FadeOutScene");
-    EXPECT_EQ(second.scenes[second.scenes.size() - 2].name, "ClosingPagesScene");
-    EXPECT_EQ(second.scenes.back().name, "Page 8");
-    EXPECT_EQ(second.scenes[second.scenes.size() - 2].refresh - second.scenes[second.scenes.size() - 3].refresh, 33u);
-    EXPECT_LE(second.result.refreshes, second.scenes.back().refresh + 4);
 }
 
 TEST(Slogans, EachIsWrittenAsUtf8AndEveryIndexCanBeDrawn) {

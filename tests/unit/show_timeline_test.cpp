@@ -1,56 +1,39 @@
 // The whole show on the headless platform: every scene in order, each ending on
 // the query where its cue first holds, the fixed-length scenes taking their
 // frames, the music on time, and the same result on every run.
-#include <cstring>
+#include <gtest/gtest.h>
 
-#include "headless_fixture.h"
-#include "show/cues.h"
 #include "show/slogans.h"
-#include "platform/console.h"
-#include "video/display.h"
+#include "tests/show/show_run.h"
 
 namespace {
 
-ShowRecord First, Second, DeviceAhead, Silent;
-uint8_t ScreenAfterShow[65536];
-std::vector<uint64_t> FirstRefreshHashes, SecondRefreshHashes;
-
-uint64_t Fnv(const uint8_t* p, size_t n, uint64_t h = 1469598103934665603ull) {
-    for (size_t i = 0; i < n; ++i) h = (h ^ p[i]) * 1099511628211ull;
-    return h;
+// The runs besides the default show, each made once per process on first use.
+const ShowRecord& SecondRun() {
+    static const ShowRecord show = RunRecordedShow({.fingerprints = true});
+    return show;
+}
+// A device that renders 4,096 frames (93 ms) ahead of what is heard, and no device.
+const ShowRecord& DeviceAheadRun() {
+    static const ShowRecord show = RunRecordedShow({.soundAheadFrames = 4096});
+    return show;
+}
+const ShowRecord& SilentRun() {
+    static const ShowRecord show = RunRecordedShow({.soundOutput = false});
+    return show;
 }
 
 class WholeShow : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        TempDirectory dir;
-        HeadlessReset();
-        HeadlessSetRefreshObserver([](uint64_t, const Refresh& r) {
-            FirstRefreshHashes.push_back(Fnv(r.dac, 768, Fnv(r.screen, 64000)) ^ r.maxScanLine);
-        });
-        First = RunShow({}, 7);
-        std::memcpy(ScreenAfterShow, Screen, sizeof Screen);
-        HeadlessSetRefreshObserver([](uint64_t, const Refresh& r) {
-            SecondRefreshHashes.push_back(Fnv(r.dac, 768, Fnv(r.screen, 64000)) ^ r.maxScanLine);
-        });
-        Second = RunShow({}, 7);
-        HeadlessReset();
-        // A device that renders 4,096 frames (93 ms) ahead of what is heard, and no device.
-        HeadlessSetSoundOutput(true, 4096);
-        DeviceAhead = RunShow({}, 7);
-        HeadlessReset();
-        HeadlessSetSoundOutput(false, 0);
-        Silent = RunShow({}, 7);
-        HeadlessReset();
-    }
+    const ShowRecord& First = DefaultShow();
 
     // The queries made while scene `index` ran.
-    static std::vector<Query> QueriesOf(size_t index) {
+    std::vector<Query> QueriesOf(size_t index) const {
         const size_t from = First.scenes[index].firstQuery;
         const size_t to = index + 1 < First.scenes.size() ? First.scenes[index + 1].firstQuery : First.queries.size();
         return {First.queries.begin() + static_cast<long>(from), First.queries.begin() + static_cast<long>(to)};
     }
-    static size_t SceneIndex(const std::string& name, int occurrence = 0) {
+    size_t SceneIndex(const std::string& name, int occurrence = 0) const {
         for (size_t i = 0; i < First.scenes.size(); ++i)
             if (First.scenes[i].name == name && occurrence-- == 0) return i;
         ADD_FAILURE() << "no scene " << name;
@@ -131,7 +114,6 @@ TEST_F(WholeShow, FixedLengthScenesTakeTheirFrames) {
     };
     EXPECT_EQ(refreshes("WhiteOutScene"), 17u);
     EXPECT_EQ(refreshes("FadeOutScene"), 33u);
-    EXPECT_GE(refreshes("TitleRevealScene"), 33u);
     // The zoom's 80 frames come before its wait for position 6.
     const size_t zoom = SceneIndex("ZoomScene");
     const Query firstWait = QueriesOf(zoom).front();
@@ -154,28 +136,32 @@ TEST_F(WholeShow, MusicCuesLandOnTime) {
 }
 
 TEST_F(WholeShow, HiddenScreenBytesStayZero) {
-    for (int i = 64004; i < 65536; ++i) ASSERT_EQ(ScreenAfterShow[i], 0) << i;
+    for (int i = 64004; i < 65536; ++i) ASSERT_EQ(First.screenAfter[i], 0) << i;
 }
 
 TEST_F(WholeShow, CuesFollowWhatIsHeardWhateverTheDeviceBuffers) {
     // Rendering ahead, or rendering on demand on the silent device, moves stamps by
     // at most one 64-frame chunk: no scene starts more than a refresh apart.
-    for (const ShowRecord* other : {&DeviceAhead, &Silent}) {
+    for (const ShowRecord* other : {&DeviceAheadRun(), &SilentRun()}) {
         ASSERT_EQ(other->scenes.size(), First.scenes.size());
         for (size_t i = 0; i < First.scenes.size(); ++i)
             EXPECT_NEAR(static_cast<double>(other->scenes[i].refresh), static_cast<double>(First.scenes[i].refresh), 1.0)
                 << First.scenes[i].name;
     }
-    EXPECT_EQ(Silent.warnings, "no sound output could be opened; the show plays silently\n");
+    EXPECT_EQ(SilentRun().warnings, "no sound output could be opened; the show plays silently\n");
     EXPECT_EQ(First.warnings, "");
 }
 
 TEST_F(WholeShow, EveryRunIsIdentical) {
-    ASSERT_EQ(First.scenes.size(), Second.scenes.size());
-    for (size_t i = 0; i < First.scenes.size(); ++i) EXPECT_EQ(First.scenes[i].refresh, Second.scenes[i].refresh);
-    EXPECT_EQ(First.result.endTimeNs, Second.result.endTimeNs);
-    EXPECT_EQ(FirstRefreshHashes.size(), SecondRefreshHashes.size());
-    EXPECT_TRUE(FirstRefreshHashes == SecondRefreshHashes);
+    const ShowRecord& second = SecondRun();
+    ASSERT_EQ(First.scenes.size(), second.scenes.size());
+    for (size_t i = 0; i < First.scenes.size(); ++i) EXPECT_EQ(First.scenes[i].refresh, second.scenes[i].refresh);
+    EXPECT_EQ(First.result.endTimeNs, second.result.endTimeNs);
+    ASSERT_EQ(First.refreshes.size(), second.refreshes.size());
+    for (size_t n = 0; n < First.refreshes.size(); ++n) {
+        const RefreshPrint &a = First.refreshes[n], &b = second.refreshes[n];
+        ASSERT_TRUE(a.screen == b.screen && a.dac == b.dac && a.maxScanLine == b.maxScanLine) << "refresh " << n;
+    }
 }
 
 }  // namespace

@@ -134,7 +134,11 @@ TEST_F(SunObjectTest, FirstFrameTurnsAndProjectsBothObjects) {
         int n;
         int16_t x, y, z;          // turned
         int16_t sx1, sy1, sx2, sy2;  // on screen, centre (160, 100) added
-    } points[] = {{1, -3, 51, 57, 160, 105, 160, 85}, {9, 75, -2, 7, 171, 100, 147, 100}};
+    } points[] = {{1, -3, 51, 57, 160, 105, 160, 85},
+                  {9, 75, -2, 7, 171, 100, 147, 100},
+                  // Even depths: divisors 98 and 90 are made odd, 99 and 91 (1176 / 98 would be 12).
+                  {13, 56, -41, -30, 171, 92, 153, 105},
+                  {38, 56, 19, 38, 167, 102, 148, 96}};
     for (const auto& p : points) {
         SCOPED_TRACE(::testing::Message() << "point " << p.n);
         const int i = p.n - 1;
