@@ -1,17 +1,16 @@
 #!/usr/bin/env bash
-# The browser test (ctest browser-test): builds the web page first when it is not
-# built (scripts/build-web.sh, without installing anything), then runs
-# browser_test.mjs in headless Chromium against the headless program beside it.
-# Usage: browser_test.sh path/to/quillmoor-headless
+# The page's tests (ctest browser-test and web-music-test): bring the page up to
+# date, then run one of them with Node.js.
+# Usage: browser_test.sh browser|music path/to/quillmoor-headless path/to/asset-convert
 set -euo pipefail
-headless=$(realpath "${1:?usage: browser_test.sh path/to/quillmoor-headless}")
-source_dir=$(realpath "$(dirname "$0")/../..")
+which=${1:?usage: browser_test.sh browser|music path/to/quillmoor-headless path/to/asset-convert}
+headless=$(realpath "$2")
+here=$(dirname "$0")
+source_dir=$(realpath "$here/../..")
+"$here/ensure_page.sh" "$3"
 page="$source_dir/build/web/page"
-if [ ! -f "$page/quillmoor.wasm" ] || [ ! -f "$page/libopenmpt.worklet.js" ]; then
-    echo "building the web page first (scripts/build-web.sh)"
-    "$source_dir/scripts/build-web.sh" --no-install
-else
-    # Up to date with the sources: cheap when nothing changed.
-    cmake --build "$source_dir/build/web" >/dev/null
-fi
-exec node "$(dirname "$0")/browser_test.mjs" --page "$page" --headless "$headless" ${QUILLMOOR_SHOTS:+--shots "$QUILLMOOR_SHOTS"}
+case "$which" in
+    browser) exec node "$here/browser_test.mjs" --page "$page" --headless "$headless" ${QUILLMOOR_SHOTS:+--shots "$QUILLMOOR_SHOTS"} ;;
+    music) exec node "$here/music_renderer_test.mjs" --page "$page" --module "$source_dir/assets/quillmoor.s3m" ;;
+    *) echo "browser_test.sh: unknown test $which" >&2; exit 2 ;;
+esac
