@@ -3,6 +3,8 @@
 
 #include <emscripten.h>
 
+#include <cstring>
+
 #include "platform/display_platform.h"
 #include "platform/web/page_bridge.h"
 #include "video/display.h"
@@ -12,15 +14,21 @@ namespace {
 constexpr int Width = 320, Height = 400;
 
 Refresh Newest;
+Refresh Sampling;
 bool NewestTaken = true;
 uint32_t Rgb[Width * Height];
 uint32_t Rgba[Width * Height];
 
 }  // namespace
 
+// A refresh that shows what the one before showed is not presented again: the page
+// then leaves its canvas as it is.
 void SampleNewestRefresh(uint64_t number) {
-    SampleRefresh(Newest);
-    NewestTaken = false;
+    SampleRefresh(Sampling);
+    if (std::memcmp(&Sampling, &Newest, sizeof Newest) != 0) {
+        std::memcpy(&Newest, &Sampling, sizeof Newest);
+        NewestTaken = false;
+    }
     WebRefreshSampled(static_cast<double>(number));
 }
 

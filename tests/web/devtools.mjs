@@ -22,7 +22,8 @@ export async function launchBrowser(extraArgs = []) {
                   '--remote-debugging-pipe', '--window-size=1024,768', ...extraArgs];
     // Chromium's sandbox refuses to run as root; the project's users are not root.
     if (process.getuid?.() === 0) args.push('--no-sandbox');
-    const child = spawn(findChromium(), args, {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe']});
+    // Its own process group, so that closing it leaves none of its helpers behind.
+    const child = spawn(findChromium(), args, {stdio: ['ignore', 'ignore', 'pipe', 'pipe', 'pipe'], detached: true});
     let log = '';
     child.stderr.on('data', data => { log = (log + data).slice(-20000); });
     const exited = new Promise(resolve => child.on('exit', resolve));
@@ -57,7 +58,8 @@ export async function launchBrowser(extraArgs = []) {
             try { await Promise.race([send('Browser.close'), exited]); } catch { /* already gone */ }
             if (child.exitCode === null && child.signalCode === null) child.kill('SIGKILL');
             await exited;
-            fs.rmSync(profile, {recursive: true, force: true});
+            try { process.kill(-child.pid, 'SIGKILL'); } catch { /* the group is gone already */ }
+            fs.rmSync(profile, {recursive: true, force: true, maxRetries: 10, retryDelay: 100});
         },
     };
 }

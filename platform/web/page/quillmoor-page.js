@@ -16,7 +16,9 @@ var QuillmoorPage = {
     exitStatus: null,
     sampled: null,     // the newest sampled refresh: {number, musicFrame, at}
     presented: null,   // the refresh on the canvas now
-    firstPictureAt: -1,
+    readyAt: -1,         // the page's clock when the start button could be clicked
+    clickedAt: -1,       // ... when it was clicked
+    firstPictureAt: -1,  // ... when the first picture that is not all black was drawn
     test: {enabled: false, seed: 0, hashes: [], done: false},
     wakeUp: null,
 
@@ -59,6 +61,7 @@ var QuillmoorPage = {
     ready() {
         if (this.state !== 'loading') return;
         this.state = 'ready';
+        this.readyAt = performance.now();
         if (this.test.enabled) {
             this.element('start').hidden = true;
             this.run(['--test', String(this.test.seed)]);
@@ -73,6 +76,7 @@ var QuillmoorPage = {
     async start() {
         if (this.state !== 'ready') return;
         this.state = 'starting';
+        this.clickedAt = performance.now();
         this.element('start').hidden = true;
         await QuillmoorMusic.startSound();
         if (QuillmoorMusic.problem) this.message('No sound: ' + QuillmoorMusic.problem + '. The show plays silently.');
