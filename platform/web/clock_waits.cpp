@@ -24,7 +24,7 @@ void SampleIfDue(uint64_t now) {
     const uint64_t started = RefreshesStartedBy(now);
     if (started == RefreshesSampled) return;
     RefreshesSampled = started;
-    SampleNewestRefresh(started - 1);
+    SampleNewestRefresh(started - 1, now - NsAtTicks((started - 1) * TicksPerRefresh));
 }
 
 }  // namespace

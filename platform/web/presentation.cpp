@@ -23,13 +23,13 @@ uint32_t Rgba[Width * Height];
 
 // A refresh that shows what the one before showed is not presented again: the page
 // then leaves its canvas as it is.
-void SampleNewestRefresh(uint64_t number) {
+void SampleNewestRefresh(uint64_t number, uint64_t lateNs) {
     SampleRefresh(Sampling);
     if (std::memcmp(&Sampling, &Newest, sizeof Newest) != 0) {
         std::memcpy(&Newest, &Sampling, sizeof Newest);
         NewestTaken = false;
     }
-    WebRefreshSampled(static_cast<double>(number));
+    WebRefreshSampled(static_cast<double>(number), static_cast<double>(lateNs) / 1e6);
 }
 
 // 0x00RRGGBB to the canvas's bytes R, G, B, 255 (a little-endian 0xFFBBGGRR).

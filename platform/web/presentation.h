@@ -3,5 +3,6 @@
 #pragma once
 #include <cstdint>
 
-// Samples the display model as refresh `number` (real time: once per refresh).
-void SampleNewestRefresh(uint64_t number);
+// Samples the display model as refresh `number` (real time: once per refresh),
+// `lateNs` after that refresh's pulse started.
+void SampleNewestRefresh(uint64_t number, uint64_t lateNs);

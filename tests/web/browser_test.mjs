@@ -5,7 +5,9 @@
 //     headless program shows at the same music position (one refresh either way),
 //     reads music positions that advance at the module's tempo and start each scene
 //     where the headless program does, and ends on Escape with nothing printed;
-//  3. a whole real-time show ends by itself with a slogan in the console line.
+//  3. a whole real-time show ends by itself with a slogan in the console line;
+//  4. without audio worklets the page says so and plays silently on its own clock,
+//     and without WebAssembly it says so and offers no start.
 // Usage: node browser_test.mjs --page DIR --headless PATH/quillmoor-headless [--shots DIR]
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -58,12 +60,15 @@ const refreshAtMusicFrame = frame => Math.max(0, Math.round(frame / FramesPerRef
 
 const server = await serveDirectory(path.resolve(options.page));
 const browser = await launchBrowser();
-const open = async query => openPage(browser, server.url + 'index.html' + query, line => pageLog.push(line));
+const open = async (query, beforeLoad = '') =>
+    openPage(browser, server.url + 'index.html' + query, line => pageLog.push(line), beforeLoad);
 
 try {
     await testMode();
     const pictures = [];
     await escapeRun(pictures);
+    await withoutSound();
+    await withoutWebAssembly();
     await wholeShow(pictures);
     comparePictures(pictures);
 } catch (error) {
@@ -101,8 +106,8 @@ async function testMode() {
 }
 
 // --- 2. real time: the click, pictures and music, then Escape -----------------
-async function startRealTime() {
-    const page = await open('');
+async function startRealTime(beforeLoad = '') {
+    const page = await open('', beforeLoad);
     await page.waitFor(`quillmoor.state === 'ready'`, 30000, 'the start button');
     await new Promise(resolve => setTimeout(resolve, 300));
     const before = await page.evaluate(`({state: quillmoor.state, scenes: quillmoor.scenes.length,
@@ -135,6 +140,32 @@ async function escapeRun(pictures) {
     check(end.status === 0 && end.console.length === 0 && end.shown === 'hidden',
           'real time: Escape ends the show with status 0, the picture gone and nothing printed', JSON.stringify(end));
     check(end.warnings.length === 0, 'real time: the sound started (no silent-show warning)', JSON.stringify(end.warnings));
+}
+
+// --- 4. a browser without audio worklets, or without WebAssembly -----------------
+async function withoutSound() {
+    const page = await startRealTime('delete window.AudioWorkletNode;');
+    await page.waitFor(`quillmoor.scenes.some(s => s.name === 'EmblemSpinScene')`, 20000, 'the emblem scene without sound');
+    const first = await page.evaluate('({at: performance.now(), music: quillmoor.musicPosition()})');
+    await new Promise(resolve => setTimeout(resolve, 2000));
+    const later = await page.evaluate(`({at: performance.now(), music: quillmoor.musicPosition(),
+        message: document.getElementById('message').textContent})`);
+    const rows = p => p.music.position * 64 + p.music.row;
+    const rate = (rows(later) - rows(first)) / ((later.at - first.at) / 1000);
+    check(/No sound: .*plays silently/.test(later.message) && Math.abs(rate / RowsPerSecond - 1) < 0.1,
+          'without audio worklets: a message, and the music\'s timing followed silently',
+          `"${later.message}", ${rate.toFixed(2)} rows a second`);
+    await page.key('keyDown', 'Escape', 'Escape', 27);
+    await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
+}
+
+async function withoutWebAssembly() {
+    const page = await open('', 'delete window.WebAssembly;');
+    await page.waitFor(`window.quillmoor && quillmoor.state === 'failed'`, 20000, 'the page to give up');
+    const shown = await page.evaluate(`({message: document.getElementById('message').textContent,
+        start: document.getElementById('start').disabled})`);
+    check(/cannot run WebAssembly/.test(shown.message) && shown.start,
+          'without WebAssembly: a message and no start button', JSON.stringify(shown));
 }
 
 // --- 3. a whole show in real time ---------------------------------------------
@@ -179,7 +210,8 @@ function comparePictures(pictures) {
     const wanted = new Set();
     for (const p of pictures) {
         p.nearest = refreshAtMusicFrame(p.refresh.musicFrame);
-        for (const d of [-1, 0, 1]) wanted.add(p.nearest + d);
+        // The outer ones only to tell how far off a picture is.
+        for (const d of [-3, -2, -1, 0, 1, 2, 3]) if (p.nearest + d >= 0) wanted.add(p.nearest + d);
     }
     const dir = path.join(work, 'refreshes');
     fs.mkdirSync(dir);
@@ -188,15 +220,15 @@ function comparePictures(pictures) {
         const rgba = Buffer.from(p.rgba, 'base64');
         let lit = 0;
         for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) ++lit;
-        const matches = [-1, 0, 1].filter(d => {
+        const matches = [-1, 0, 1, -2, 2, -3, 3].filter(d => wanted.has(p.nearest + d)).filter(d => {
             const {rgb} = readRgbPng(path.join(dir, `refresh-${String(p.nearest + d).padStart(6, '0')}.png`));
             for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3)
                 if (rgba[i] !== rgb[j] || rgba[i + 1] !== rgb[j + 1] || rgba[i + 2] !== rgb[j + 2]) return false;
             return true;
         });
-        check(lit > 0.01 * 320 * 400 && matches.length > 0,
+        check(lit > 0.01 * 320 * 400 && matches.length > 0 && Math.abs(matches[0]) <= 1,
               `real time: ${p.name} shows the headless picture at the same music position`,
               `music frame ${p.refresh.musicFrame}, headless refresh ${p.nearest}, ${(100 * lit / (320 * 400)).toFixed(1)} % lit, ` +
-              (matches.length ? `equal to refresh ${p.nearest + matches[0]}` : 'equal to none of the three nearest'));
+              (matches.length ? `equal to refresh ${p.nearest + matches[0]}` : 'equal to none of the seven nearest'));
     }
 }

@@ -65,7 +65,8 @@ export async function launchBrowser(extraArgs = []) {
 }
 
 // A new tab at `url`; its console lines and uncaught errors go to `onLog`.
-export async function openPage(browser, url, onLog = () => {}) {
+// `beforeLoad`, when given, is script run in the page before any of its own.
+export async function openPage(browser, url, onLog = () => {}, beforeLoad = '') {
     const {targetId} = await browser.send('Target.createTarget', {url: 'about:blank'});
     const {sessionId} = await browser.send('Target.attachToTarget', {targetId, flatten: true});
     const send = (method, params) => browser.send(method, params, sessionId);
@@ -78,6 +79,7 @@ export async function openPage(browser, url, onLog = () => {}) {
     });
     await send('Runtime.enable');
     await send('Page.enable');
+    if (beforeLoad) await send('Page.addScriptToEvaluateOnNewDocument', {source: beforeLoad});
     await send('Page.navigate', {url});
     const page = {
         send,

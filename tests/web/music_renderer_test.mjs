@@ -6,12 +6,19 @@
 // two renders give the same samples.
 // Usage: node music_renderer_test.mjs --page DIR --module assets/quillmoor.s3m
 import fs from 'node:fs';
+import os from 'node:os';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
 
 const options = {};
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-const {createRenderer, MixingRate} = await import(pathToFileURL(path.resolve(options.page, 'quillmoor-music.js')));
+// The page's two files, in a directory that tells Node.js they are ES modules (as
+// browsers know from how the page loads them).
+const modules = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoor-music-test-'));
+for (const name of ['quillmoor-music.js', 'libopenmpt.worklet.js']) fs.copyFileSync(path.join(options.page, name), path.join(modules, name));
+fs.writeFileSync(path.join(modules, 'package.json'), '{"type": "module"}\n');
+process.on('exit', () => fs.rmSync(modules, {recursive: true, force: true}));
+const {createRenderer, MixingRate} = await import(pathToFileURL(path.join(modules, 'quillmoor-music.js')));
 const moduleBytes = new Uint8Array(fs.readFileSync(options.module));
 
 let passed = 0, failed = 0;

@@ -22,6 +22,8 @@ var QuillmoorPage = {
     test: {enabled: false, seed: 0, hashes: [], done: false},
     wakeUp: null,
 
+    noWebAssembly: 'This browser cannot run WebAssembly, which the show needs.',
+
     element(id) { return document.getElementById(id); },
 
     init() {
@@ -46,7 +48,7 @@ var QuillmoorPage = {
         addEventListener('resize', () => this.fit());
         document.addEventListener('fullscreenchange', () => this.fit());
         this.fit();
-        if (typeof WebAssembly !== 'object') this.fail('This browser cannot run WebAssembly, which the show needs.');
+        if (typeof WebAssembly !== 'object') this.fail(this.noWebAssembly);
     },
 
     // The largest 4:3 rectangle in the stage, in whole device pixels where possible.
@@ -164,8 +166,11 @@ var QuillmoorPage = {
                           musicFrame: QuillmoorMusic.musicFrame(), at: performance.now() - this.startedAt});
     },
 
-    refreshSampled(number) {
-        this.sampled = {number, musicFrame: QuillmoorMusic.musicFrame(), at: performance.now() - this.startedAt};
+    // musicFrame: the music heard when the refresh's pulse started (the sample may come a little later).
+    refreshSampled(number, lateMs) {
+        const heard = QuillmoorMusic.musicFrame();
+        this.sampled = {number, musicFrame: heard < 0 ? -1 : Math.max(0, heard - Math.round(lateMs * 44.1)),
+                        at: performance.now() - this.startedAt};
     },
 
     ended(status) {
@@ -207,8 +212,9 @@ Module['noInitialRun'] = true;
 Module['onRuntimeInitialized'] = () => QuillmoorPage.ready();
 Module['print'] = text => console.log(text);
 Module['printErr'] = text => console.warn(text);
-Module['onAbort'] = what => QuillmoorPage.fail(location.protocol === 'file:'
-    ? 'The page must be opened through a web server (see the README), not as a file.'
+Module['onAbort'] = what => QuillmoorPage.fail(
+    typeof WebAssembly !== 'object' ? QuillmoorPage.noWebAssembly
+    : location.protocol === 'file:' ? 'The page must be opened through a web server (see the README), not as a file.'
     : 'The show could not start: ' + what);
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', () => QuillmoorPage.init());
 else QuillmoorPage.init();
