@@ -1,16 +1,19 @@
 #!/usr/bin/env bash
 # Builds everything (installing what is missing) and runs every test: the unit and
-# end-to-end tests, the real-window test, and all of them again in a build with
-# AddressSanitizer and UndefinedBehaviorSanitizer.
+# end-to-end tests, the real-window test, the install and Debian package test,
+# and the tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# Tests and benchmarks are asked for, so that a missing package stops here
+# instead of leaving them out.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 scripts/install-packages.sh test
 jobs=$(nproc)
 
-cmake --preset release >/dev/null
+cmake --preset release -DQUILLMOOR_TESTS=ON -DQUILLMOOR_BENCHMARKS=ON >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
+tests/install/install_test.sh build/release
 
-cmake --preset sanitize >/dev/null
+cmake --preset sanitize -DQUILLMOOR_TESTS=ON -DQUILLMOOR_BENCHMARKS=ON >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 ctest --preset sanitize -j "$jobs"

@@ -1,16 +1,22 @@
 // asset-convert <assets-dir> <output.cpp>: checks the show's source pictures,
 // palettes and module and writes them as the constant blocks of assets/assets.h.
-// Any fault (missing file, wrong size, a colour outside a block's set, a broken
-// fixed palette entry) stops the build with a message naming the file.
+// Any fault (missing file, wrong size, a damaged or unreadable PNG, a colour
+// outside a block's set, a broken fixed palette entry) stops the build with one
+// line naming the file and the fault and status 1; no input makes it abort.
 #include <cstdint>
 #include <cstdio>
+#include <exception>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iterator>
+#include <span>
 #include <sstream>
 #include <string>
+#include <system_error>
 #include <vector>
 
+#include "tools/asset_rules.h"
 #include "tools/png_io.h"
 
 namespace {
@@ -48,11 +54,8 @@ std::vector<uint8_t> ReadPicture(const std::string& path, int width, int height,
                                  const IndexSet& allowed, const std::string& allowedText) {
     IndexedImage image;
     std::string error;
-    if (!ReadIndexedPng(path, &image, &error)) throw ConvertError{error};
-    if (image.width != width || image.height != height) {
-        Fail(path, "is " + std::to_string(image.width) + "x" + std::to_string(image.height) +
-                       ", must be " + std::to_string(width) + "x" + std::to_string(height));
-    }
+    const PngSize size = {width, height};
+    if (!ReadIndexedPng(path, &image, &error, &size)) throw ConvertError{error};
     for (size_t i = 0; i < image.pixels.size(); ++i) {
         if (!allowed(image.pixels[i])) {
             const size_t x = i % static_cast<size_t>(width);
@@ -125,17 +128,37 @@ std::vector<uint8_t> ConvertAnimation(const std::string& dir) {
     return block;
 }
 
+// ---- file sizes --------------------------------------------------------------
+
+// The size of a regular file, checked before anything is read from it.
+uintmax_t SizeOf(const std::string& path) {
+    std::error_code error;
+    const std::filesystem::file_status status = std::filesystem::status(path, error);
+    if (!std::filesystem::exists(status)) Fail(path, "is missing");
+    if (!std::filesystem::is_regular_file(status)) Fail(path, "is not a regular file");
+    const uintmax_t size = std::filesystem::file_size(path, error);
+    if (error) Fail(path, "cannot be read (" + error.message() + ")");
+    return size;
+}
+
 // ---- palettes --------------------------------------------------------------
 
-// The 6-bit DAC component whose 8-bit form (c * 255 + 31) / 63 is v, or -1.
+// The 6-bit DAC component whose 8-bit form is v, or -1.
 int SixBitOf(int v) {
     for (int c = 0; c < 64; ++c)
-        if ((c * 255 + 31) / 63 == v) return c;
+        if (EightBitOf(c) == v) return c;
     return -1;
 }
 
+// Far more than 256 entry lines with their names and comments ever take.
+constexpr uintmax_t kLargestPalette = 1 << 20;
+
 // Reads a GIMP palette of exactly 256 entries into 768 6-bit components.
 std::vector<uint8_t> ReadGimpPalette(const std::string& path) {
+    const uintmax_t size = SizeOf(path);
+    if (size > kLargestPalette)
+        Fail(path, "is " + std::to_string(size) + " bytes, larger than any palette (" +
+                       std::to_string(kLargestPalette) + ")");
     std::ifstream in(path);
     if (!in) Fail(path, "cannot be opened");
     std::string line;
@@ -166,14 +189,8 @@ std::vector<uint8_t> ReadGimpPalette(const std::string& path) {
     return palette;
 }
 
-struct FixedEntry {
-    int first;
-    int last;
-    uint8_t r, g, b;
-};
-
 void CheckFixedEntries(const std::string& path, const std::vector<uint8_t>& palette,
-                       const std::vector<FixedEntry>& fixed) {
+                       std::span<const FixedEntry> fixed) {
     for (const FixedEntry& entry : fixed) {
         for (int i = entry.first; i <= entry.last; ++i) {
             const uint8_t* c = &palette[3 * static_cast<size_t>(i)];
@@ -190,24 +207,14 @@ void CheckFixedEntries(const std::string& path, const std::vector<uint8_t>& pale
 std::vector<uint8_t> ConvertPicturePalette(const std::string& dir) {
     const std::string path = dir + "/picture.gpl";
     std::vector<uint8_t> palette = ReadGimpPalette(path);
-    CheckFixedEntries(path, palette,
-                      {{0, 0, 11, 8, 13},      {1, 1, 14, 14, 15},     {15, 15, 29, 29, 33},
-                       {16, 16, 12, 10, 14},   {31, 31, 55, 55, 55},   {32, 32, 63, 63, 63},
-                       {33, 33, 20, 10, 13},   {47, 47, 35, 20, 23},   {48, 48, 15, 13, 13},
-                       {62, 62, 32, 26, 26},   {63, 63, 63, 63, 63},   {64, 64, 15, 10, 15},
-                       {74, 74, 50, 41, 23},   {75, 75, 6, 9, 6},      {81, 81, 39, 49, 48},
-                       {82, 84, 63, 63, 63},   {85, 85, 14, 8, 14},    {95, 95, 28, 16, 20},
-                       {96, 96, 20, 18, 19},   {113, 113, 63, 63, 63}, {146, 146, 63, 63, 63},
-                       {147, 147, 14, 10, 14}, {148, 255, 63, 63, 63}});
+    CheckFixedEntries(path, palette, kPicturePaletteFixed);
     return palette;
 }
 
 std::vector<uint8_t> ConvertSunPalette(const std::string& dir) {
     const std::string path = dir + "/sun.gpl";
     std::vector<uint8_t> palette = ReadGimpPalette(path);
-    CheckFixedEntries(path, palette,
-                      {{0, 0, 20, 11, 11}, {31, 31, 62, 58, 53}, {32, 39, 63, 63, 63},
-                       {40, 40, 63, 49, 63}, {41, 255, 63, 63, 63}});
+    CheckFixedEntries(path, palette, kSunPaletteFixed);
     return palette;
 }
 
@@ -215,12 +222,12 @@ std::vector<uint8_t> ConvertSunPalette(const std::string& dir) {
 
 std::vector<uint8_t> ConvertModule(const std::string& dir) {
     const std::string path = dir + "/quillmoor.s3m";
+    const uintmax_t size = SizeOf(path);
+    if (size != 54575) Fail(path, "is " + std::to_string(size) + " bytes, must be exactly 54575");
     std::ifstream in(path, std::ios::binary);
-    if (!in) Fail(path, "is missing or cannot be read");
+    if (!in) Fail(path, "cannot be read");
     std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    if (bytes.size() != 54575) {
-        Fail(path, "is " + std::to_string(bytes.size()) + " bytes, must be exactly 54575");
-    }
+    if (bytes.size() != 54575) Fail(path, "changed while it was read");
     return bytes;
 }
 
@@ -261,13 +268,18 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "asset-convert: %s\n", error.message.c_str());
         std::remove(outputPath.c_str());  // no stale blocks left for a later build to link
         return 1;
+    } catch (const std::exception& error) {
+        std::fprintf(stderr, "asset-convert: %s: %s\n", dir.c_str(), error.what());
+        std::remove(outputPath.c_str());
+        return 1;
     }
-    // Written only once every block has converted.
+    // Written only once every block has converted; a partial file is not left behind.
     std::ofstream file(outputPath, std::ios::binary | std::ios::trunc);
     file << out.str();
     file.close();
     if (!file) {
         std::fprintf(stderr, "asset-convert: %s: cannot be written\n", outputPath.c_str());
+        std::remove(outputPath.c_str());
         return 1;
     }
     return 0;

@@ -3,7 +3,8 @@
 // turned over the backdrop and the mascot composition as the show uses them,
 // a line of text in the font, the ten animation frames in a row in grey, the
 // glyph strip enlarged with the character that selects each glyph, and the two
-// palettes as swatches.
+// palettes as swatches. Every picture is shown as the 4:3 display shows it:
+// its pixels 1.2 times as tall as wide, the finale's frames 0.9 times.
 #include <cmath>
 #include <cstdio>
 #include <string>
@@ -35,12 +36,25 @@ uint32_t Colour(const std::vector<uint8_t>& rgb8, uint8_t index) {
     return (static_cast<uint32_t>(rgb8[i]) << 16) | (static_cast<uint32_t>(rgb8[i + 1]) << 8) | rgb8[i + 2];
 }
 
-// Draws the image at (x, y), each pixel as a scale x scale block.
-void Place(Sheet& sheet, const IndexedImage& image, const std::vector<uint8_t>& rgb8, int x, int y, int scale) {
-    for (int j = 0; j < image.height; ++j)
+// The display's pixel shapes: height over width.
+constexpr double kPixelAspect = 1.2;        // 320x200 shown at 4:3
+constexpr double kFinalePixelAspect = 0.9;  // the finale's pixels, 2 columns by 3 scan lines
+
+// Height on the sheet of `rows` picture rows at a scale and pixel aspect.
+int PlacedHeight(int rows, int scale, double aspect) {
+    return static_cast<int>(std::lround(rows * scale * aspect));
+}
+
+// Draws the image at (x, y), each pixel `scale` wide and scale x aspect tall
+// (rows rounded to whole sheet rows, as a point-sampled resize makes them).
+void Place(Sheet& sheet, const IndexedImage& image, const std::vector<uint8_t>& rgb8, int x, int y, int scale,
+           double aspect = kPixelAspect) {
+    for (int j = 0; j < image.height; ++j) {
+        const int top = y + PlacedHeight(j, scale, aspect), bottom = y + PlacedHeight(j + 1, scale, aspect);
         for (int i = 0; i < image.width; ++i)
-            sheet.Fill(x + i * scale, y + j * scale, scale, scale,
+            sheet.Fill(x + i * scale, top, scale, bottom - top,
                        Colour(rgb8, image.pixels[static_cast<size_t>(j * image.width + i)]));
+    }
 }
 
 // A 3x5 label font: digits, capitals and the four punctuation codes of the texts.
@@ -158,8 +172,10 @@ int main(int argc, char** argv) {
 
     const int gap = 16;
     Sheet sheet{1280 + 3 * gap, 0, {}};
-    const int rowTitle = gap, rowSun = rowTitle + 400 + gap, rowFrames = rowSun + 438 + gap;
-    const int rowFont = rowFrames + 128 + gap, rowPalettes = rowFont + 6 * 3 + 4 + 36 + gap;
+    const int rowTitle = gap, rowSun = rowTitle + PlacedHeight(200, 2, kPixelAspect) + gap;
+    const int rowFrames = rowSun + PlacedHeight(146, 3, kPixelAspect) + gap;
+    const int rowFont = rowFrames + PlacedHeight(128, 1, kFinalePixelAspect) + gap;
+    const int rowPalettes = rowFont + 22 + PlacedHeight(9, 4, kPixelAspect) + gap;
     sheet.height = rowPalettes + 2 * 24 + gap + gap;
     sheet.rgb.assign(static_cast<size_t>(sheet.width * sheet.height), kSheetColour);
 
@@ -170,11 +186,13 @@ int main(int argc, char** argv) {
     const int rightColumn = 3 * gap + 384 + 225;
     Place(sheet, TurnedEmblem(sun, backdrop, 0.4), pictureRgb, rightColumn, rowSun, 2);
     Place(sheet, Composition(sun, mascot), pictureRgb, rightColumn + 256 + gap, rowSun, 1);
-    Place(sheet, TextLine(font, "ALWAYS_CURIOUS_AS_US"), pictureRgb, rightColumn, rowSun + 256 + gap, 2);
+    const int rowLines = rowSun + PlacedHeight(128, 2, kPixelAspect) + gap, lineHeight = PlacedHeight(9, 2, kPixelAspect);
+    Place(sheet, TextLine(font, "ALWAYS_CURIOUS_AS_US"), pictureRgb, rightColumn, rowLines, 2);
     Place(sheet, TextLine(font, "QUICK_BROWN_FOX[_JAZZ\\_VEX_WHY]"), pictureRgb, rightColumn,
-          rowSun + 256 + 3 * gap, 2);
-    Place(sheet, TextLine(font, "ALWAYS_CURIOUS_AS_US"), pictureRgb, rightColumn, rowSun + 256 + 6 * gap, 1);
-    for (int k = 0; k < 10; ++k) Place(sheet, frames[k], frames[k].palette, gap + k * (128 + 1), rowFrames, 1);
+          rowLines + lineHeight + gap, 2);
+    Place(sheet, TextLine(font, "ALWAYS_CURIOUS_AS_US"), pictureRgb, rightColumn, rowLines + 2 * (lineHeight + gap), 1);
+    for (int k = 0; k < 10; ++k)
+        Place(sheet, frames[k], frames[k].palette, gap + k * (128 + 1), rowFrames, 1, kFinalePixelAspect);
     // The glyph strip at four times its size, each cell labelled by the text
     // character that selects it ('A'..'Z', '[' colon, '\' comma, ']' stop, '^' blank).
     Place(sheet, font, pictureRgb, gap, rowFont + 22, 4);
@@ -185,7 +203,7 @@ int main(int argc, char** argv) {
         sheet.Fill(gap + 5 * i, rowPalettes, 5, 22, picture);
         sheet.Fill(gap + 5 * i, rowPalettes + 24, 5, 22, sunColour);
     }
-    if (!WriteRgbPng(argv[2], sheet.width, sheet.height, sheet.rgb.data(), &error)) {
+    if (!WriteRgbPng(argv[2], sheet.width, sheet.height, sheet.rgb.data(), PngCompression::Smallest, &error)) {
         std::fprintf(stderr, "gen-contact-sheet: %s\n", error.c_str());
         return 1;
     }

@@ -236,24 +236,26 @@ std::vector<PatternScore> Score() {
     score.push_back({11, "position 18: the sun object turns",
         {{DrumVoice(58), 2, "X...h.t.S...h.T. K.k.h.t.S..uh.v."},
          {BassVoice(38), 2, Figure("A1 Bb1", BassSixteenths)},
-         {ChoirVoice(36), 8, "A3 . . . Bb3 . D4 ."},
-         {PulseLeadVoice(30), 4, "E5 . . . F5 . . . D5 . . . A4 . Bb4 ."}},
+         {ChoirVoice(30), 8, "A3 . . . Bb3 . D4 ."},
+         {PulseLeadVoice(38), 4, "E5 . . . F5 . . . D5 . . . A4 . Bb4 ."}},
         nullptr});
 
     score.push_back({12, "position 19: the sun object, second half",
         {{DrumVoice(58), 2, "K...h.t.S...h.T. K.k.h.t.S.u.T.t."},
          {BassVoice(38), 2, Figure("G1 A1", BassSixteenths)},
-         {ChoirVoice(36), 8, "Bb3 . . . C#4 . E4 ."},
-         {PulseLeadVoice(30), 4, "D5 . . . Bb4 . G4 . C#5 . . . E5 . A5:34 ."}},
+         {ChoirVoice(30), 8, "Bb3 . . . C#4 . E4 ."},
+         {PulseLeadVoice(38), 4, "D5 . . . Bb4 . G4 . C#5 . . . E5 . A5:42 ."}},
         nullptr});
 
     // -- Interlude: page 7 between the runs -----------------------------------------
 
+    // The bells ring a question over F (down from C6, turning up to A5) and its
+    // answer over C (down to C5), above a quiet sub.
     score.push_back({17, "position 20: page 7, a breath",
         {{DrumVoice(28), 2, "................ ........h.h.h.hh"},
-         {SubVoice(34), 8, "F1 . . . C2 . . ."},
-         {PadVoice(30), 8, "F . . . C . . ."},
-         {BellVoice(28), 4, "A5 . C6:22 . . F5:20 . . G5 . E5:22 . C5:20 . . ."}},
+         {SubVoice(14), 8, "F1 . . . C2 . . ."},
+         {PadVoice(26), 8, "F . . . C . . ."},
+         {BellVoice(46), 4, "C6 . A5:40 . G5:40 . A5:44 . G5 . E5:40 . D5:38 E5:40 C5:44 ."}},
         nullptr});
 
     // -- The second sun-object run: four to the floor in D minor -------------------
@@ -278,12 +280,14 @@ std::vector<PatternScore> Score() {
 
     // -- The closing pages: the theme laid back, three times -------------------------
 
+    // Each pass is one phrase of the bells: the first bar asks, rising to G5
+    // over A minor; the second answers, falling to A4 over F.
     score.push_back({13, "positions 24, 25, 26: pages 8 and 9 (the ninth at row 32 of 25)",
         {{DrumVoice(46), 2, "K.h.c.h.K.hKc.h. K.h.c.h.K.hKc.ho"},
-         {SubVoice(26), 2, Figure("A1 F1", BassSyncopated)},
-         {PluckVoice(34), 2, "Am . Am Am . Am Am . Am . Am Am . Am Am . "
+         {SubVoice(12), 2, Figure("A1 F1", BassSyncopated)},
+         {PluckVoice(30), 2, "Am . Am Am . Am Am . Am . Am Am . Am Am . "
                              "F . F F . F F . F . F F . F G ."},
-         {BellVoice(24), 4, "E5 . . E5:20 D5:20 E5:22 . . F5 . . E5:20 C5:20 . A4:18 ."}},
+         {BellVoice(46), 4, "E5 . . D5:40 E5:42 . G5:46 . F5 E5:40 . C5:42 . . A4:44 ."}},
         nullptr});
 
     score.push_back({20, "position 27: page 10, the build to the finale",

@@ -6,10 +6,13 @@
 //
 //   quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]... [--wav FILE]
 //                      [--key REFRESH:SCANCODE]... [--seed N] [--scenes] [--hashes FILE]
+//
+// The directories it is told to write into are created, and every output is
+// checked before the show starts: a path that cannot be made ends the program
+// with one line and status 2. The WAV file appears only once it is complete.
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <set>
 #include <string>
 #include <vector>
@@ -17,6 +20,7 @@
 #include "platform/common/refresh_hash.h"
 #include "platform/headless/headless.h"
 #include "show/scene_marks.h"
+#include "tools/headless_outputs.h"
 #include "tools/png_io.h"
 
 namespace {
@@ -29,28 +33,37 @@ void LogScene(const char* name) {
                      static_cast<double>(HeadlessTimeNs()) / 1e9, name);
 }
 
-void WriteLe(std::ofstream& out, uint32_t value, int bytes) {
-    for (int i = 0; i < bytes; ++i) out.put(static_cast<char>((value >> (8 * i)) & 0xFF));
+void PutLe(std::vector<char>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
 }
 
-bool WriteWav(const std::string& path, const std::vector<int16_t>& samples) {
-    std::ofstream out(path, std::ios::binary);
-    if (!out) return false;
+void PutText(std::vector<char>& out, const char* text) { out.insert(out.end(), text, text + std::strlen(text)); }
+
+// The music as a 44.1 kHz 16-bit stereo WAV file.
+std::vector<char> WavBytes(const std::vector<int16_t>& samples) {
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
-    out.write("RIFF", 4);
-    WriteLe(out, 36 + dataBytes, 4);
-    out.write("WAVEfmt ", 8);
-    WriteLe(out, 16, 4);
-    WriteLe(out, 1, 2);           // PCM
-    WriteLe(out, 2, 2);           // stereo
-    WriteLe(out, 44100, 4);
-    WriteLe(out, 44100 * 4, 4);
-    WriteLe(out, 4, 2);
-    WriteLe(out, 16, 2);
-    out.write("data", 4);
-    WriteLe(out, dataBytes, 4);
-    for (int16_t s : samples) WriteLe(out, static_cast<uint16_t>(s), 2);
-    return static_cast<bool>(out);
+    std::vector<char> out;
+    out.reserve(44 + dataBytes);
+    PutText(out, "RIFF");
+    PutLe(out, 36 + dataBytes, 4);
+    PutText(out, "WAVEfmt ");
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);           // PCM
+    PutLe(out, 2, 2);           // stereo
+    PutLe(out, 44100, 4);
+    PutLe(out, 44100 * 4, 4);
+    PutLe(out, 4, 2);
+    PutLe(out, 16, 2);
+    PutText(out, "data");
+    PutLe(out, dataBytes, 4);
+    for (int16_t s : samples) PutLe(out, static_cast<uint16_t>(s), 2);
+    return out;
+}
+
+// An output that cannot be made: one line, status 2, before any work.
+[[noreturn]] void OutputFault(const std::string& error) {
+    std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+    std::exit(2);
 }
 
 [[noreturn]] void Usage() {
@@ -92,29 +105,32 @@ int main(int argc, char** argv) {
         } else Usage();
     }
 
+    std::string error;
+    if (!pngDir.empty() && !PrepareOutputDirectory(pngDir, &error)) OutputFault(error);
+    PendingFile wav;
+    if (!wavPath.empty() && !OpenPendingFile(wavPath, &wav, &error)) OutputFault(error);
+    PendingFile hashFile;
+    if (!hashPath.empty() && !OpenPendingFile(hashPath, &hashFile, &error)) OutputFault(error);
+
     HeadlessReset();
     HeadlessSetTimeOfDay(seed);
     HeadlessSetKeyScript(keys);
     SceneObserver = LogScene;
     std::vector<uint32_t> rgb(320 * 400);
     bool writeFailed = false;
-    std::FILE* hashes = nullptr;
-    if (!hashPath.empty() && !(hashes = std::fopen(hashPath.c_str(), "w"))) {
-        std::fprintf(stderr, "quillmoor-headless: cannot write %s\n", hashPath.c_str());
-        return 1;
-    }
-    if (!pngDir.empty() || hashes) {
+    std::vector<char> hashes;  // "REFRESH HASH" lines
+    if (!pngDir.empty() || !hashPath.empty()) {
         HeadlessSetRefreshObserver([&](uint64_t number, const Refresh& refresh) {
-            if (hashes)
-                std::fprintf(hashes, "%llu %s\n", static_cast<unsigned long long>(number),
-                             RefreshHashText(RefreshHash(refresh)).c_str());
+            if (!hashPath.empty()) {
+                const std::string line = std::to_string(number) + " " + RefreshHashText(RefreshHash(refresh)) + "\n";
+                hashes.insert(hashes.end(), line.begin(), line.end());
+            }
             if (pngDir.empty()) return;
             if (!chosen.count(number) && !(every > 0 && number % every == 0)) return;
             RefreshToRgb(refresh, rgb.data());
             char name[64];
             std::snprintf(name, sizeof name, "/refresh-%06llu.png", static_cast<unsigned long long>(number));
-            std::string error;
-            if (!WriteRgbPng(pngDir + name, 320, 400, rgb.data(), &error)) {
+            if (!WriteRgbPng(pngDir + name, 320, 400, rgb.data(), PngCompression::Fastest, &error)) {
                 if (!writeFailed) std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
                 writeFailed = true;
             }
@@ -130,12 +146,12 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillmoor-headless: ended with status %d after %llu refreshes (%.3f s of show)\n",
                  result.exitStatus, static_cast<unsigned long long>(result.refreshes),
                  static_cast<double>(result.endTimeNs) / 1e9);
-    if (hashes && std::fclose(hashes) != 0) {
-        std::fprintf(stderr, "quillmoor-headless: cannot write %s\n", hashPath.c_str());
+    if (!hashPath.empty() && !CommitPendingFile(&hashFile, hashes, &error)) {
+        std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
         return 1;
     }
-    if (!wavPath.empty() && !WriteWav(wavPath, audio)) {
-        std::fprintf(stderr, "quillmoor-headless: cannot write %s\n", wavPath.c_str());
+    if (!wavPath.empty() && !CommitPendingFile(&wav, WavBytes(audio), &error)) {
+        std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
         return 1;
     }
     return writeFailed ? 1 : result.exitStatus;

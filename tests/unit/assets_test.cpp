@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -16,6 +17,7 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "tests/fuzz/png_chunks.h"
 #include "tools/png_io.h"
 #include "video/display.h"
 
@@ -103,6 +105,23 @@ TEST(EmbeddedBlocks, SunTextureIsGoldOnTransparentInsideTheTurnedSquare) {
         }
     }
     EXPECT_GT(drawn, 3000u);
+}
+
+// The composed picture shows the texture one texel per pixel on a display whose
+// pixels are 1.2 times as tall as wide; the emblem shows round there only when
+// it is drawn 1.2 times wider along u than along v.
+TEST(EmbeddedBlocks, SunEmblemIsDrawnForTheDisplaysTallPixels) {
+    int firstU = 128, lastU = -1, firstV = 128, lastV = -1;
+    for (int v = 0; v < 128; ++v) {
+        for (int u = 0; u < 128; ++u) {
+            if (SunTexture[128 * v + u] == 0) continue;
+            firstU = std::min(firstU, u), lastU = std::max(lastU, u);
+            firstV = std::min(firstV, v), lastV = std::max(lastV, v);
+        }
+    }
+    ASSERT_GE(lastV, firstV);
+    const double width = lastU - firstU + 1, height = lastV - firstV + 1;
+    EXPECT_NEAR(width / height, 1.2, 0.04) << "u " << firstU << ".." << lastU << ", v " << firstV << ".." << lastV;
 }
 
 TEST(EmbeddedBlocks, MascotUsesItsColoursAndHasAnEmptyLastRow) {
@@ -339,6 +358,12 @@ public:
         change(image);
         ASSERT_TRUE(WriteIndexedPng((dir.path / name).string(), image, &error)) << error;
     }
+    void EditBytes(const std::string& name, const std::function<void(std::vector<uint8_t>&)>& change) {
+        std::vector<uint8_t> bytes = ReadBytes(dir.path / name);
+        change(bytes);
+        std::ofstream(dir.path / name, std::ios::binary | std::ios::trunc)
+            .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+    }
     void ReplaceLine(const std::string& name, const std::string& from, const std::string& to) {
         std::string text = ReadText(dir.path / name);
         const size_t at = text.find(from);
@@ -361,8 +386,9 @@ TEST_F(AssetConvert, AcceptsTheCommittedAssets) {
 }
 
 TEST_F(AssetConvert, RejectsBrokenAssetsNamingTheFile) {
-    // Each case breaks one file of a complete set; the message must name the
-    // file and the fault, and no output may be left behind.
+    // Each case breaks one file of a complete set; the converter must end with
+    // status 1 (never abort), its message must name the file and the fault, and
+    // no output may be left behind.
     struct Case {
         const char* file;
         std::function<void(AssetConvert&)> breakIt;
@@ -374,6 +400,32 @@ TEST_F(AssetConvert, RejectsBrokenAssetsNamingTheFile) {
     auto replace = [](const char* file, const char* from, const char* to) {
         return [=](AssetConvert& t) { t.ReplaceLine(file, from, to); };
     };
+    // Byte-level damage a picture editor or a broken copy could leave, each made
+    // to pass the chunk checksums so that only the deeper check can catch it.
+    auto editPng = [](const char* file, std::function<void(std::vector<uint8_t>&)> change) {
+        return [=](AssetConvert& t) { t.EditBytes(file, change); };
+    };
+    auto header = [](std::vector<uint8_t>& b) { return *FindChunk(PngChunks(b), "IHDR"); };
+    auto huge = [=](std::vector<uint8_t>& b) {
+        PutBe32(b, 16, 1000000);
+        PutBe32(b, 20, 1000000);
+        FixChunkCrc(b, header(b));
+    };
+    auto twoBitDepth = [=](std::vector<uint8_t>& b) {
+        b[24] = 2;
+        FixChunkCrc(b, header(b));
+    };
+    auto badZlibChecksum = [](std::vector<uint8_t>& b) {
+        const PngChunk data = *FindChunk(PngChunks(b), "IDAT");
+        b[data.dataOffset() + data.length - 1] ^= 0x55;
+        FixChunkCrc(b, data);
+    };
+    auto commentWithBadCrc = [](std::vector<uint8_t>& b) {
+        std::vector<uint8_t> comment = MakeChunk("tEXt", {'C', 'o', 'm', 'm', 'e', 'n', 't', 0, 'h', 'i'});
+        comment.back() ^= 1;
+        b.insert(b.begin() + 33, comment.begin(), comment.end());
+    };
+    auto trailingBytes = [](std::vector<uint8_t>& b) { b.push_back('\n'); };
     auto shortTitle = [](AssetConvert& t) {
         t.Rewrite("title.png", [](IndexedImage& i) {
             i.height = 199;
@@ -382,6 +434,11 @@ TEST_F(AssetConvert, RejectsBrokenAssetsNamingTheFile) {
     };
     const Case cases[] = {
         {"title.png", shortTitle, "is 320x199, must be 320x200"},
+        {"title.png", editPng("title.png", huge), "is 1000000x1000000, must be 320x200"},
+        {"animation_3.png", editPng("animation_3.png", twoBitDepth), "Too much image data"},
+        {"backdrop.png", editPng("backdrop.png", badZlibChecksum), "incorrect data check"},
+        {"mascot.png", editPng("mascot.png", commentWithBadCrc), "tEXt: CRC error"},
+        {"font.png", editPng("font.png", trailingBytes), "bytes after the end of the picture"},
         {"title.png", setPixel("title.png", 100, 15), "colour 15"},
         {"sun_texture.png", setPixel("sun_texture.png", 5, 75), "colour 75"},
         {"mascot.png", setPixel("mascot.png", 75 * 145 + 3, 100), "last row"},
@@ -394,6 +451,7 @@ TEST_F(AssetConvert, RejectsBrokenAssetsNamingTheFile) {
         {"picture.gpl", replace("picture.gpl", "255 255 255\tIndex 200", "254 255 255\tIndex 200"), "value 254"},
         {"picture.gpl", replace("picture.gpl", "255 255 255\tIndex 255\n", ""), "has 255 entries"},
         {"mascot.png", [](AssetConvert& t) { fs::remove(t.dir.path / "mascot.png"); }, "cannot be opened"},
+        {"sun.gpl", [](AssetConvert& t) { fs::remove(t.dir.path / "sun.gpl"); }, "is missing"},
         {"quillmoor.s3m",
          [](AssetConvert& t) { std::ofstream(t.dir.path / "quillmoor.s3m", std::ios::binary) << "SCRM"; },
          "must be exactly 54575"},
@@ -402,7 +460,8 @@ TEST_F(AssetConvert, RejectsBrokenAssetsNamingTheFile) {
         FreshCopy();
         c.breakIt(*this);
         std::string message;
-        EXPECT_NE(Convert(&message), 0) << c.file << ": " << c.fault;
+        EXPECT_EQ(Convert(&message), 1) << c.file << ": " << c.fault << ": " << message;
+        EXPECT_EQ(std::count(message.begin(), message.end(), '\n'), 1) << c.file << ": " << message;
         EXPECT_NE(message.find(c.file), std::string::npos) << c.fault << ": " << message;
         EXPECT_NE(message.find(c.fault), std::string::npos) << c.file << ": " << message;
         EXPECT_FALSE(fs::exists(dir.path / "out.cpp")) << c.file << ": output left behind";

@@ -3,6 +3,9 @@
 // 3 highlights and the eye's white). Over frames 0..9 it first wobbles and
 // swells, then cracks into pieces that drift apart, turn and shrink; the
 // frames change smoothly, since the finale plays them forward and backward.
+// The finale shows each pixel two columns wide and three scan lines tall, 0.9
+// times as tall as wide: the face is designed in square units one row tall,
+// so a pixel is 1/0.9 of them wide and the eye and the ear show as drawn.
 #include <algorithm>
 #include <cmath>
 #include <vector>
@@ -157,7 +160,11 @@ double FrameLevel(Vec2 p, double t) {
 
 std::vector<uint8_t> DrawAnimationFrame(int frame) {
     const double t = frame / 9.0;
-    const std::vector<double> grey = RenderGrey(128, 128, 3, [t](Vec2 p) { return FrameLevel(p, t); });
+    const Vec2 centre{64, 64};
+    const std::vector<double> grey = RenderGrey(128, 128, 3, [t, centre](Vec2 p) {
+        // Rows keep their design rows; columns are spread by 1 / 0.9.
+        return FrameLevel(centre + (DesignPoint(p, kFinalePixelAspect, 64, 64) - centre) * (1 / kFinalePixelAspect), t);
+    });
     std::vector<uint8_t> pixels(grey.size());
     for (size_t i = 0; i < grey.size(); ++i) pixels[i] = static_cast<uint8_t>(std::lround(grey[i] * 3));
     return pixels;

@@ -1,8 +1,7 @@
-// Distances to shapes, smooth paths and value noise for the picture generators.
+// Distances to shapes and smooth paths for the picture generators.
 #include "tools/gen_common/art_geometry.h"
 
 #include <algorithm>
-#include <cstdint>
 
 double SdEllipse(Vec2 p, Vec2 centre, double rx, double ry) {
     const Vec2 d = p - centre;
@@ -90,25 +89,4 @@ Vec2 PointAt(const Path& path, double s) {
         }
     }
     return path.points.back();
-}
-
-namespace {
-
-// Lattice hash to 0..1: integer mixing of (x, y, seed), wrapping 32-bit.
-double LatticeValue(int32_t x, int32_t y, unsigned seed) {
-    uint32_t h = static_cast<uint32_t>(x) * 374761393u + static_cast<uint32_t>(y) * 668265263u + seed * 2246822519u;
-    h = (h ^ (h >> 13)) * 1274126177u;
-    h ^= h >> 16;
-    return (h & 0xFFFFFFu) / 16777215.0;
-}
-
-}  // namespace
-
-double ValueNoise(double x, double y, unsigned seed) {
-    const double fx = std::floor(x), fy = std::floor(y);
-    const int32_t ix = static_cast<int32_t>(fx), iy = static_cast<int32_t>(fy);
-    const double tx = SmoothStep(0, 1, x - fx), ty = SmoothStep(0, 1, y - fy);
-    const double a = LatticeValue(ix, iy, seed), b = LatticeValue(ix + 1, iy, seed);
-    const double c = LatticeValue(ix, iy + 1, seed), d = LatticeValue(ix + 1, iy + 1, seed);
-    return Mix(Mix(a, b, tx), Mix(c, d, tx), ty);
 }

@@ -58,6 +58,3 @@ Path SmoothPath(const std::vector<Vec2>& controls, int steps);
 PathHit NearestOnPath(const Path& path, Vec2 p);
 // The point at arc length s (clamped to the path).
 Vec2 PointAt(const Path& path, double s);
-
-// Smooth value noise in 0..1 from a lattice hash; same inputs, same value.
-double ValueNoise(double x, double y, unsigned seed);

@@ -3,7 +3,9 @@
 // Cartoon style: every part has a dark outline, shading from the upper left.
 // Ramps: pale greys to white 96..113 (eyes, hands, plug), blues 114..129 (the
 // body), purples 130..145 (rings, feelers, cable). Background 0; the last row
-// stays empty.
+// stays empty. The design is in square units one pixel wide and the picture's
+// rows are 1.2 of them tall (design y = 1.2 row), so eyes, pupils and the
+// body's rings show round on the 4:3 display.
 #include <algorithm>
 #include <cmath>
 
@@ -15,7 +17,7 @@ namespace {
 enum MascotRamp { kPale = 0, kBlue = 1, kPurple = 2 };
 const std::vector<RampRange> kMascotRamps = {{96, 18}, {114, 16}, {130, 16}};
 
-constexpr double kOutline = 1.25;  // outline width in pixels
+constexpr double kOutline = 1.25;  // outline width in design units
 constexpr double kInk = 0.0;       // outline: the darkest blue
 
 const Vec2 kLightDir{-0.6, -0.8};  // towards the light, in the picture plane
@@ -38,17 +40,18 @@ struct Layer {
 // The body's centre line, head to cable end, and its plug.
 const Path& BodyPath() {
     static const Path path =
-        SmoothPath({{37, 48}, {33, 62}, {29, 78}, {31, 94}, {39, 106}, {46, 114}, {52, 122}, {52, 129}}, 20);
+        SmoothPath({{37, 57.6}, {33, 74.4}, {29, 93.6}, {31, 112.8}, {39, 127.2}, {46, 136.8}, {52, 146.4}, {52, 154.8}},
+                   20);
     return path;
 }
-constexpr double kBodyEnd = 78;  // arc length where the tube has narrowed into the cable
+constexpr double kBodyEnd = 91;  // arc length where the tube has narrowed into the cable
 
 double BodyRadius(double s) {
     const double tube = Mix(11.5, 9.0, Clamp01(s / kBodyEnd));
     return Mix(tube, 2.0, SmoothStep(kBodyEnd - 8, kBodyEnd + 2, s));
 }
 
-const Vec2 kPlugCentre{52, 133.5};
+const Vec2 kPlugCentre{52, 160.2};
 
 Layer BodyLayer(Vec2 p) {
     const PathHit hit = NearestOnPath(BodyPath(), p);
@@ -77,28 +80,28 @@ Layer PlugLayer(Vec2 p) {
 }
 
 Layer HeadLayer(Vec2 p) {
-    const Vec2 c{37, 31};
-    const double d = SdEllipse(p, c, 29, 23);
+    const Vec2 c{37, 37.2};
+    const double d = SdEllipse(p, c, 29, 27);
     Vec2 o = p - c;
-    o = {o.x / 29, o.y / 23};
+    o = {o.x / 29, o.y / 27};
     const double z = std::sqrt(std::max(0.0, 1 - Dot(o, o)));
     double level = 0.12 + 0.55 * z + 0.4 * std::max(0.0, Dot(o, kLightDir));
     level = std::min(level, 1.0);
     // The mouth: a wide smile under the eyes.
-    const double smile = std::fabs(p.y - (48 - 0.014 * (p.x - 37) * (p.x - 37)));
+    const double smile = std::fabs(p.y - (57.6 - 0.014 * (p.x - 37) * (p.x - 37)));
     if (std::fabs(p.x - 37) < 11 && smile < 1.0) return {d, {kBlue, kInk}, true};
     // Cheeks: a purple flush under each eye.
-    if (SdEllipse(p, {16, 42}, 5, 3) < 0 || SdEllipse(p, {58, 42}, 5, 3) < 0) return {d, {kPurple, 0.55}, true};
+    if (SdEllipse(p, {16, 50.4}, 5, 3.2) < 0 || SdEllipse(p, {58, 50.4}, 5, 3.2) < 0) return {d, {kPurple, 0.55}, true};
     return {d, {kBlue, level}, true};
 }
 
 Layer EyeLayer(Vec2 p, Vec2 c) {
-    const double d = SdEllipse(p, c, 10.5, 12.5);
-    const Vec2 pupil = c + Vec2{-3.6, 2.5};
+    const double d = SdEllipse(p, c, 11, 13);
+    const Vec2 pupil = c + Vec2{-3.6, 3.0};
     if (Length(p - (pupil + Vec2{-1.7, -2.3})) < 1.7) return {d, {kPale, 1.0}, true};  // the glint
     if (Length(p - pupil) < 5.8) return {d, {kPurple, Ball(p, pupil, 5.8, 0.02, 0.25)}, true};
     // The white, a little grey towards its lower right.
-    const Vec2 o = {(p.x - c.x) / 10.5, (p.y - c.y) / 12.5};
+    const Vec2 o = {(p.x - c.x) / 11, (p.y - c.y) / 13};
     return {d, {kPale, 0.98 - 0.25 * Clamp01(0.6 * o.x + 0.8 * o.y + 0.2)}, true};
 }
 
@@ -116,17 +119,18 @@ Layer ArmLayer(Vec2 p, Vec2 shoulder, Vec2 hand) {
     return {arm, {kBlue, 0.5}, true};
 }
 
-Shade MascotAt(Vec2 p) {
-    if (p.y >= 145) return {};
+Shade MascotAt(Vec2 pixel) {
+    if (pixel.y >= 145) return {};
+    const Vec2 p = DesignPoint(pixel, kPixelAspect, 0, 0);
     // Front to back; the first layer covering p shows, with its outline.
     const Layer layers[] = {
-        EyeLayer(p, {25, 28}),
-        EyeLayer(p, {49, 28}),
+        EyeLayer(p, {25, 33.6}),
+        EyeLayer(p, {49, 33.6}),
         HeadLayer(p),
-        FeelerLayer(p, {28, 11}, {17, 5.5}),
-        FeelerLayer(p, {46, 11}, {57, 5.5}),
-        ArmLayer(p, {24, 68}, {9, 58}),
-        ArmLayer(p, {38, 74}, {56, 66}),
+        FeelerLayer(p, {28, 13.2}, {17, 6.6}),
+        FeelerLayer(p, {46, 13.2}, {57, 6.6}),
+        ArmLayer(p, {24, 81.6}, {9, 69.6}),
+        ArmLayer(p, {38, 88.8}, {56, 79.2}),
         BodyLayer(p),
         PlugLayer(p),
     };

@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <fstream>
 #include <sstream>
+#include <vector>
 
 namespace {
 
@@ -28,6 +29,50 @@ void Ramp(Palette6& p, int first, int last, Rgb from, Rgb bend, Rgb to) {
         Set(p, i, {a * from.r + b * bend.r + c * to.r, a * from.g + b * bend.g + c * to.g,
                    a * from.b + b * bend.b + c * to.b});
     }
+}
+
+// Entries from the first key's index to the last key's along a smooth curve
+// through every key colour (monotone cubic through each component, so no
+// component overshoots its neighbouring keys); the key entries are exact.
+struct Key {
+    int index;
+    Rgb colour;
+};
+
+void RampThrough(Palette6& p, const std::vector<Key>& keys) {
+    const size_t n = keys.size();
+    auto component = [&](size_t k, int c) {
+        return c == 0 ? keys[k].colour.r : c == 1 ? keys[k].colour.g : keys[k].colour.b;
+    };
+    double value[3][256] = {};
+    for (int c = 0; c < 3; ++c) {
+        // Fritsch-Carlson tangents: the mean of the neighbouring slopes, 0 at a
+        // turn, limited so the curve stays monotone between keys.
+        std::vector<double> slope(n - 1), tangent(n);
+        for (size_t k = 0; k + 1 < n; ++k)
+            slope[k] = (component(k + 1, c) - component(k, c)) / (keys[k + 1].index - keys[k].index);
+        tangent[0] = slope[0];
+        tangent[n - 1] = slope[n - 2];
+        for (size_t k = 1; k + 1 < n; ++k)
+            tangent[k] = slope[k - 1] * slope[k] <= 0 ? 0 : (slope[k - 1] + slope[k]) / 2;
+        for (size_t k = 0; k + 1 < n; ++k) {
+            if (slope[k] == 0) {
+                tangent[k] = tangent[k + 1] = 0;
+                continue;
+            }
+            const double a = tangent[k] / slope[k], b = tangent[k + 1] / slope[k], h = std::hypot(a, b);
+            if (h > 3) tangent[k] *= 3 / h, tangent[k + 1] *= 3 / h;
+        }
+        for (size_t k = 0; k + 1 < n; ++k) {
+            const double width = keys[k + 1].index - keys[k].index;
+            for (int i = keys[k].index; i <= keys[k + 1].index; ++i) {
+                const double t = (i - keys[k].index) / width, t2 = t * t, t3 = t2 * t;
+                value[c][i] = (2 * t3 - 3 * t2 + 1) * component(k, c) + (t3 - 2 * t2 + t) * width * tangent[k] +
+                              (-2 * t3 + 3 * t2) * component(k + 1, c) + (t3 - t2) * width * tangent[k + 1];
+            }
+        }
+    }
+    for (int i = keys.front().index; i <= keys.back().index; ++i) Set(p, i, {value[0][i], value[1][i], value[2][i]});
 }
 
 // A straight ramp: the bend halfway between the ends.
@@ -60,7 +105,11 @@ Palette6 BuildPicturePalette() {
 Palette6 BuildSunPalette() {
     Palette6 p{};
     for (int i = 0; i < 256; ++i) Set(p, i, kWhite);
-    Ramp(p, 0, 31, {20, 11, 11}, {60, 32, 16}, {62, 58, 53});  // ember red through orange to pale yellow
+    // Flame colours: ember red, deep red, orange, yellow, then pale yellow. The
+    // object's pixels gather in 16..31 (one triangle makes 16, two 24, three 28),
+    // so the orange and yellow keys sit there and the facets and trails keep
+    // their own colours; the feedback trails fade back down through the reds.
+    RampThrough(p, {{0, {20, 11, 11}}, {8, {34, 12, 10}}, {16, {52, 22, 8}}, {24, {62, 40, 10}}, {31, {62, 58, 53}}});
     Set(p, 40, {63, 49, 63});
     return p;
 }

@@ -24,6 +24,19 @@ struct RampRange {
 
 using ShadeFunction = std::function<Shade(Vec2)>;
 
+// The display shows the 320x200 picture at 4:3, so each pixel is 1.2 times as
+// tall as it is wide; in the finale each pixel is two columns wide and three
+// scan lines tall, 0.9 times as tall as wide. Pictures are designed in square
+// units one pixel wide, so a round shape in the design shows round.
+constexpr double kPixelAspect = 1.2;
+constexpr double kFinalePixelAspect = 0.9;
+
+// The design point that pixel point p shows: rows are `aspect` design units
+// tall, and pixel row `row` lies on design row `designRow`.
+inline Vec2 DesignPoint(Vec2 p, double aspect, double row, double designRow) {
+    return {p.x, designRow + (p.y - row) * aspect};
+}
+
 // width x height indices; pixel (x, y) covers [x, x+1) x [y, y+1) and is sampled
 // on a grid x grid lattice. Its ramp is the one most samples show; its brightness
 // is the mean over all samples (the background counting 0). Pixels less than a

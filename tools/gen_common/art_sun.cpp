@@ -4,6 +4,13 @@
 // angle and enlarged, so it is drawn about the centre, nearly radially
 // symmetric, with no light direction of its own, and finely anti-aliased.
 // Distances below are in design units (kScale texels each).
+//
+// The composed picture shows the texture unturned, one texel per pixel, and
+// the display's pixels are 1.2 times as tall as wide; so the emblem is drawn
+// 1.2 times narrower along v than along u, and shows round there. The turning
+// emblem shows round when the turn stands the texture's v axis upright
+// (angles 192 and 448 of 512) and as an oval of up to 1.44 : 1 a quarter turn
+// away; at angle 0 it is 1.3 : 1.
 #include <algorithm>
 #include <cmath>
 
@@ -58,7 +65,7 @@ double RayLevel(double r, double angle, int k, double tip, double halfWidth) {
 }
 
 Shade SunAt(Vec2 texel) {
-    const Vec2 p = kCentre + (texel - kCentre) * (1 / kScale);
+    const Vec2 p = kCentre + (DesignPoint(texel, kPixelAspect, kCentre.y, kCentre.y) - kCentre) * (1 / kScale);
     const Vec2 d = p - kCentre;
     const double r = Length(d);
     const double angle = std::atan2(d.y, d.x);

@@ -1,10 +1,14 @@
 // The title picture: a paint tube lying at the foot of the picture, squeezed,
 // its paint running out of the nozzle in one ribbon that writes "Quillmoor";
 // the unscrewed cap lies beside it. Drawn in rows 53..195 only, shaded through
-// the title ramps with one light from the upper left.
+// the title ramps with one light from the upper left. The design is in square
+// units, one pixel wide, and the picture's rows are 1.2 of them tall, so on the
+// 4:3 display the i's dot and the cap show round and the letters keep the
+// proportions they are drawn with.
 #include <algorithm>
 #include <cmath>
 #include <iterator>
+#include <vector>
 
 #include "tools/gen_common/art_pictures.h"
 #include "tools/gen_common/art_render.h"
@@ -122,6 +126,86 @@ const Stroke& Ribbon() {
     return stroke;
 }
 
+// ---- the wet shine ----------------------------------------------------------------
+
+// The two greys of a highlight: its pale core, and the one shade between the
+// core and the paint that its edges and ends taper through.
+constexpr double kShineCore = 0.93, kShineEdge = 0.62;
+
+// Where the ribbon's crest (the line across it whose normal comes nearest the
+// halfway vector) lies, as `across` -1..1, for a ribbon whose across > 0 side
+// faces `facing`; `strength` is how strongly the crest faces the light: 0 when
+// the ribbon runs towards the light, 1 when it runs square to it.
+struct Crest {
+    double across;
+    double strength;
+};
+
+Crest CrestOf(Vec2 facing) {
+    const double hSide = facing.x * kHalfway.x + facing.y * kHalfway.y;
+    const double hFlat = std::sqrt(kHalfway.x * kHalfway.x + kHalfway.y * kHalfway.y);
+    return {hSide / std::sqrt(hSide * hSide + kHalfway.z * kHalfway.z), std::fabs(hSide) / hFlat};
+}
+
+// One highlight: a streak along the crest from arc length `from` to `to`.
+struct Streak {
+    double from, to;
+};
+
+// The highlights of the ribbon: a few long streaks where the ribbon runs
+// nearly square to the light and bends little over the streak's length, one
+// stretch of the crest each, with room between them.
+const std::vector<Streak>& Streaks() {
+    static const std::vector<Streak> streaks = [] {
+        const Path& path = Ribbon().path();
+        constexpr double kStep = 0.5, kMinLength = 14, kMaxLength = 30, kGap = 40, kNozzle = 16, kTail = 24;
+        const double length = path.arc.back();
+        auto directionAt = [&](double s) {
+            const Vec2 d = PointAt(path, s + 1) - PointAt(path, s - 1);
+            return d * (1 / std::max(Length(d), 1e-9));
+        };
+        auto suits = [&](double s) {
+            const Vec2 t = directionAt(s);
+            const Vec2 ahead = directionAt(s + 6), behind = directionAt(s - 6);
+            return CrestOf({-t.y, t.x}).strength > 0.55 && Dot(ahead, behind) > 0.8;
+        };
+        std::vector<Streak> list;
+        double s = kNozzle;
+        while (s < length - kTail) {
+            if (!suits(s)) {
+                s += kStep;
+                continue;
+            }
+            double end = s;
+            while (end < length - kTail && end - s < kMaxLength && suits(end + kStep)) end += kStep;
+            if (end - s >= kMinLength) {
+                list.push_back({s, end});
+                s = end + kGap;
+            } else {
+                s = end + kStep;
+            }
+        }
+        return list;
+    }();
+    return streaks;
+}
+
+// The grey a point of the ribbon at arc length s and offset `across` shows
+// when it lies on a highlight, or -1. Each streak swells from its ends to its
+// middle: the edge shade reaches out to the ends, the core only in between.
+double ShineAt(double s, double across, Vec2 facing) {
+    for (const Streak& streak : Streaks()) {
+        if (s <= streak.from || s >= streak.to) continue;
+        const double t = (s - streak.from) / (streak.to - streak.from);
+        const double swell = std::sin(3.141592653589793 * t);
+        const double off = std::fabs(across - CrestOf(facing).across);
+        if (off < 0.36 * swell - 0.08) return kShineCore;
+        if (off < 0.58 * swell) return kShineEdge;
+        return -1;
+    }
+    return -1;
+}
+
 Shade PaintAt(Vec2 p) {
     const Vec2 dot = ToPicture(kIDot + Vec2{LetterStart(2), 0});
     const double dd = Length(p - dot);
@@ -129,24 +213,21 @@ Shade PaintAt(Vec2 p) {
         const Vec2 o = (p - dot) * (1 / 4.6);
         const double z = std::sqrt(std::max(0.0, 1 - Dot(o, o)));
         const Vec3 n{o.x, o.y, z};
-        if (std::pow(std::max(0.0, Dot3(n, kHalfway)), 40) > 0.72) return {kBrightGrey, 0.9};
+        // The dot's highlight: a round core ringed by the edge shade.
+        const double gloss = Dot3(n, kHalfway);
+        if (gloss > 0.975) return {kBrightGrey, kShineCore};
+        if (gloss > 0.94) return {kBrightGrey, kShineEdge};
         return {kPaint, Lit(n, 0.08, 0.75, 24, 0.35)};
     }
     const Stroke::Hit hit = Ribbon().At(p);
     if (!hit.inside) return {};
     const Vec2 facing{-hit.tangent.y, hit.tangent.x};  // the side where across > 0
     const Vec3 n = CylinderNormal(hit.across, facing);
+    // Wet paint: along the crest the ribbon shows the light's own pale grey.
+    const double shine = ShineAt(hit.s, hit.across, facing);
+    if (shine >= 0) return {kBrightGrey, shine};
     // A soft groove along the middle, as paint from a ribbed nozzle has.
     const double groove = 0.06 * std::cos(hit.across * 9.0);
-    // Wet paint: along the crest of its highlight the ribbon shows the light's
-    // own pale grey. The crest is where the normal comes nearest the halfway
-    // vector; how near it can come depends on the ribbon's direction.
-    const double hSide = facing.x * kHalfway.x + facing.y * kHalfway.y;
-    const double hBest = std::sqrt(hSide * hSide + kHalfway.z * kHalfway.z);
-    const double gloss = (Dot3(n, kHalfway) - (hBest - 0.012)) / 0.012;
-    // The wet shine breaks into glints along the ribbon where the paint bulges.
-    const double bulge = ValueNoise(hit.s / 7.0, 0.5, 17);
-    if (gloss > 0 && bulge > 0.5) return {kBrightGrey, 0.6 + 0.3 * Clamp01(gloss) * Clamp01((bulge - 0.5) * 6)};
     return {kPaint, Lit(n, 0.16, 0.62, 14, 0.30) + groove};
 }
 
@@ -174,15 +255,21 @@ const TubeFrame& Frame() {
 constexpr double kNozzleEnd = 9, kThreadEnd = 17, kShoulderEnd = 27, kCrimpStart = 118, kTubeEnd = 130;
 constexpr double kLabelStart = 42, kLabelEnd = 100, kSwatchStart = 78, kSwatchEnd = 94;
 
-// The tube's half width at u, with the dent where it was squeezed.
+// The body's half width at u: the paint pushed forward swells it just behind
+// the shoulder; towards the end, squeezed empty, it narrows to a waist and then
+// opens into the flat crimped seal.
+double BodyRadius(double u) {
+    double r = 15.0 + 3.4 * std::exp(-std::pow((u - 38) / 13.0, 2));  // the swell
+    r -= 7.5 * SmoothStep(58, 110, u);                                 // squeezed flat
+    r += 4.0 * SmoothStep(109, kCrimpStart, u);                        // into the seal
+    return r;
+}
+
 double TubeRadius(double u) {
     if (u < kNozzleEnd) return 4.6;
     if (u < kThreadEnd) return 6.2;
-    if (u < kShoulderEnd) return Mix(6.2, 15.0, SmoothStep(kThreadEnd, kShoulderEnd, u));
-    double r = 15.0;
-    r -= 5.0 * std::exp(-std::pow((u - 64) / 10.0, 2));                    // the squeeze
-    r += 3.0 * SmoothStep(kCrimpStart - 30, kCrimpStart, u);               // flattening towards the end
-    return r;
+    if (u < kShoulderEnd) return Mix(6.2, BodyRadius(kShoulderEnd), SmoothStep(kThreadEnd, kShoulderEnd, u));
+    return BodyRadius(u);
 }
 
 Shade TubeAt(Vec2 p) {
@@ -219,9 +306,10 @@ Shade TubeAt(Vec2 p) {
     // the surface faces along the axis (the slope of the radius, dr/du).
     const double slope = (TubeRadius(u + 0.5) - TubeRadius(u - 0.5));
     n = Normalized({n.x - f.along.x * slope * n.z * 1.6, n.y - f.along.y * slope * n.z * 1.6, n.z});
-    // Creases of the squeeze: narrow folds running round the body, slanted.
+    // Creases of the squeeze: narrow folds running round the body, slanted,
+    // crowding together where it is pinched.
     double crease = 0;
-    for (const double c : {50.0, 58.0, 66.0, 74.0, 83.0, 101.0}) {
+    for (const double c : {66.0, 80.0, 91.0, 99.0, 105.0, 110.0}) {
         const double w = (u - c - 5 * across) / 2.0;
         crease += -w * std::exp(-w * w) * (1 - 0.5 * across * across);
     }
@@ -271,8 +359,13 @@ Shade CapAt(Vec2 p) {
     return {kCapGrey, Lit(n, 0.08, 0.62, 20, 0.35) * (0.78 + 0.22 * knurl)};
 }
 
-Shade TitleAt(Vec2 p) {
-    if (p.y < kFirstRow || p.y >= kLastRow + 1) return {};
+// The design's lettering, tube and cap span design rows 62..192; they are shown
+// centred in the picture's rows 53..195.
+constexpr double kDesignMiddle = 127, kRowMiddle = 124;
+
+Shade TitleAt(Vec2 pixel) {
+    if (pixel.y < kFirstRow || pixel.y >= kLastRow + 1) return {};
+    const Vec2 p = DesignPoint(pixel, kPixelAspect, kRowMiddle, kDesignMiddle);
     // The paint lies over the tube, except where it comes out of the nozzle.
     const Shade tube = TubeAt(p);
     if (tube.ramp >= 0 && Dot(p - Frame().tip, Frame().along) > -1.0 && Ribbon().At(p).s < 12) return tube;

@@ -195,17 +195,20 @@ Wave ChordLoop(int length, const std::vector<int>& voiceCycles, const std::vecto
     return wave;
 }
 
-// Just intonation: minor 10:12:15:20, major 4:5:6:8, root C3 in both.
+// Just intonation: minor 10:12:15:20, major 4:5:6:8, root C3 in both. Each
+// loop is the chord's shortest whole period (640 samples hold 10 cycles of the
+// minor chord's root, 256 samples 4 of the major's), which leaves room in the
+// module for the choir's long loop.
 S3mSample SynthesizeMinorChord() {
     const uint32_t speed = SpeedFor(C3Hz, 64);
     return MakeLooped("MINOR.RAW", "minor chord (root C3)",
-                      ChordLoop(1280, {20, 24, 30, 40}, {1.0, 0.8, 0.8, 0.5}, speed, 53), speed, 0);
+                      ChordLoop(640, {10, 12, 15, 20}, {1.0, 0.8, 0.8, 0.5}, speed, 53), speed, 0);
 }
 
 S3mSample SynthesizeMajorChord() {
     const uint32_t speed = SpeedFor(C3Hz, 64);
     return MakeLooped("MAJOR.RAW", "major chord (root C3)",
-                      ChordLoop(2048, {32, 40, 48, 64}, {1.0, 0.8, 0.8, 0.5}, speed, 59), speed, 0);
+                      ChordLoop(256, {4, 5, 6, 8}, {1.0, 0.8, 0.8, 0.5}, speed, 59), speed, 0);
 }
 
 // A hollow saw (saw plus odd harmonics) whose brightness falls over the first
@@ -276,24 +279,40 @@ S3mSample SynthesizePluck() {
     return MakeSample("PLUCK.RAW", "plucked string", wave, SpeedFor(C4Hz, period));
 }
 
-// One cycle of an "aah": the harmonics of C3 weighted by four vowel formants.
+// A sung "aah" whose vowel moves: 48 cycles of C4 in one loop, the harmonics
+// weighted by four formants that glide towards a darker "aw" and back over the
+// loop (about five times a second at the notes the choir sings), so a held
+// chord breathes instead of buzzing. The root is near the notes sung, so the
+// formants stay where a voice has them, and the spectrum falls away steeply
+// above the third formant.
 S3mSample SynthesizeChoir() {
-    struct Formant { double centre, width, gain; };
-    static const Formant Vowel[4] = {{800, 90, 1.0}, {1150, 110, 0.6}, {2900, 160, 0.25}, {3300, 200, 0.12}};
-    const int period = 128;
+    struct Formant { double centre, width, gain, glide; };
+    static const Formant Vowel[4] = {
+        {760, 110, 1.0, -0.12}, {1180, 140, 0.55, -0.16}, {2600, 220, 0.20, -0.05}, {3300, 280, 0.08, 0.0}};
+    const int period = 64, cycles = 48, harmonics = period / 2 - 1;
     NoiseSource phaseSource(61);
-    std::vector<double> amplitudes, phases;
-    for (int k = 1; k < period / 2; ++k) {
-        const double f = k * C3Hz;
-        double gain = 0;
-        for (const Formant& formant : Vowel)
-            gain += formant.gain / (1.0 + std::pow((f - formant.centre) / formant.width, 2.0));
-        amplitudes.push_back((gain + 0.02) / std::sqrt(static_cast<double>(k)));
-        phases.push_back(TwoPi * phaseSource.Next());
+    std::vector<double> phases;
+    for (int k = 1; k <= harmonics; ++k) phases.push_back(TwoPi * phaseSource.Next());
+    Wave wave(static_cast<size_t>(period * cycles));
+    for (size_t i = 0; i < wave.size(); ++i) {
+        const double along = static_cast<double>(i) / static_cast<double>(wave.size());
+        const double vowel = 0.5 - 0.5 * std::cos(TwoPi * along);   // 0 at the loop's ends, 1 halfway
+        double v = 0;
+        for (int k = 1; k <= harmonics; ++k) {
+            const double f = k * C4Hz;
+            double gain = 0.012 * std::exp(-f / 1500.0);   // a little breath between the formants
+            for (const Formant& formant : Vowel) {
+                const double centre = formant.centre * (1.0 + formant.glide * vowel);
+                gain += formant.gain / (1.0 + std::pow((f - centre) / formant.width, 2.0));
+            }
+            gain *= std::exp(-std::pow(f / 3800.0, 4.0));
+            v += gain / std::sqrt(static_cast<double>(k)) *
+                 std::sin(TwoPi * k * static_cast<double>(i) / period + phases[static_cast<size_t>(k - 1)]);
+        }
+        wave[i] = v;
     }
-    Wave wave = SingleCycle(period, amplitudes, phases);
     Normalize(wave, 0.99);
-    return MakeLooped("CHOIR.RAW", "choir aah (root C3)", wave, SpeedFor(C3Hz, period), 0);
+    return MakeLooped("CHOIR.RAW", "choir aah (root C4)", wave, SpeedFor(C4Hz, period), 0);
 }
 
 S3mSample SynthesizeNoise() {
@@ -314,7 +333,7 @@ S3mSample SynthesizeNoise() {
 int InstrumentRootPitch(uint8_t instrument) {
     switch (instrument) {
         case Bass: case SubBass: return 36;           // C2
-        case MinorChord: case MajorChord: case Choir: return 48;   // C3
+        case MinorChord: case MajorChord: return 48;  // C3
         case Bell: return 72;                          // C5
         default: return 60;                            // C4, and the drums at their own speed
     }

@@ -1,0 +1,170 @@
+// quillmoor-headless's outputs: the directories it is told to write into are
+// created, a path that cannot be made ends it at once with one line and status 2,
+// and the WAV file replaces its target only when complete (through a link, never
+// over a pipe).
+#include <gtest/gtest.h>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kHeadless = std::string(QUILLMOOR_BINARY_DIR) + "/quillmoor-headless";
+
+struct Outcome {
+    int status = -1;
+    std::string out, err;
+};
+
+std::string ReadText(const fs::path& path) {
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// A fresh working directory holding a regular file "file" and a directory "dir".
+class HeadlessOutputs : public ::testing::Test {
+protected:
+    void SetUp() override {
+        char pattern[] = "/tmp/quillmoor-outputs-XXXXXX";
+        ASSERT_NE(mkdtemp(pattern), nullptr);
+        work = pattern;
+        std::ofstream(work / "file") << "not a directory\n";
+        fs::create_directory(work / "dir");
+    }
+    void TearDown() override {
+        std::error_code ignored;
+        fs::permissions(work, fs::perms::owner_all, fs::perm_options::add, ignored);
+        fs::remove_all(work, ignored);
+    }
+    // Runs quillmoor-headless in the working directory with the arguments (each
+    // quoted once for the shell).
+    Outcome Headless(const std::vector<std::string>& args) {
+        std::string command = "cd '" + work.string() + "' && '" + kHeadless + "'";
+        for (const std::string& arg : args) command += " '" + arg + "'";
+        command += " > '" + (work / "stdout.txt").string() + "' 2> '" + (work / "stderr.txt").string() + "'";
+        Outcome run;
+        const int status = std::system(command.c_str());
+        run.status = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
+        run.out = ReadText(work / "stdout.txt");
+        run.err = ReadText(work / "stderr.txt");
+        fs::remove(work / "stdout.txt");
+        fs::remove(work / "stderr.txt");
+        return run;
+    }
+    // Every name under the working directory, relative to it.
+    std::vector<std::string> Listing() {
+        std::vector<std::string> names;
+        for (const auto& entry : fs::recursive_directory_iterator(work))
+            names.push_back(fs::relative(entry.path(), work).string());
+        std::sort(names.begin(), names.end());
+        return names;
+    }
+    fs::path work;
+};
+
+TEST_F(HeadlessOutputs, TheReadmeExampleWritesIntoTheDirectoryItCreates) {
+    const Outcome run = Headless({"--png-dir", "out", "--every", "70", "--wav", "out/music.wav", "--scenes"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_FALSE(run.out.empty()) << "no slogan";
+    // Refreshes 0, 70, ... 9380 of the 9435 the show lasts, the music, and nothing else.
+    std::vector<std::string> expected = {"dir", "file", "out", "out/music.wav"};
+    for (int n = 0; n <= 9380; n += 70) {
+        char name[32];
+        std::snprintf(name, sizeof name, "out/refresh-%06d.png", n);
+        expected.push_back(name);
+    }
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(Listing(), expected);
+    const std::string wav = ReadText(work / "out/music.wav");
+    ASSERT_GT(wav.size(), 44u);
+    EXPECT_EQ(wav.substr(0, 4), "RIFF");
+    EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+}
+
+TEST_F(HeadlessOutputs, NestedDirectoriesAreCreatedForPicturesAndMusic) {
+    const Outcome run = Headless({"--png-dir", "a/b/c/", "--refresh", "140", "--wav", "d/e/music.wav"});
+    ASSERT_EQ(run.status, 0) << run.err;
+    EXPECT_TRUE(fs::is_regular_file(work / "a/b/c/refresh-000140.png"));
+    EXPECT_TRUE(fs::is_regular_file(work / "d/e/music.wav"));
+    // Only the picture and the music: no scratch or temporary file is left.
+    EXPECT_EQ(std::distance(fs::directory_iterator(work / "a/b/c"), fs::directory_iterator()), 1);
+    EXPECT_EQ(std::distance(fs::directory_iterator(work / "d/e"), fs::directory_iterator()), 1);
+}
+
+TEST_F(HeadlessOutputs, AnOutputThatCannotBeMadeEndsAtOnceWithStatusTwo) {
+    struct Case {
+        std::vector<std::string> args;
+        const char* named;  // what the one line must name
+    };
+    std::vector<Case> cases = {
+        {{"--png-dir", "file/pictures"}, "file/pictures"},
+        {{"--png-dir", "file"}, "file"},
+        {{"--png-dir", std::string(300, 'p')}, "ppp"},
+        {{"--wav", "dir"}, "dir"},
+        {{"--wav", "dir/"}, "dir/"},
+        {{"--wav", "file/music.wav"}, "file"},
+        {{"--wav", "dir/" + std::string(300, 'w') + ".wav"}, "www"},
+        {{"--png-dir", "/proc/self"}, "/proc/self"},  // a directory nobody can write into
+        // The pictures could be written, the music not: still nothing is rendered.
+        {{"--png-dir", "pictures", "--every", "1", "--wav", "file/music.wav"}, "file"},
+    };
+    if (geteuid() != 0) {  // permissions do not stop root
+        fs::create_directory(work / "locked");
+        fs::permissions(work / "locked", fs::perms::owner_read | fs::perms::owner_exec);
+        cases.push_back({{"--png-dir", "locked/pictures"}, "locked/pictures"});
+        cases.push_back({{"--png-dir", "locked"}, "locked"});
+        cases.push_back({{"--wav", "locked/music.wav"}, "locked/music.wav"});
+    }
+    for (const Case& c : cases) {
+        const std::string shown = c.args.back().substr(0, 40);
+        const Outcome run = Headless(c.args);
+        EXPECT_EQ(run.status, 2) << shown << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << ": " << run.err;
+        EXPECT_EQ(run.err.rfind("quillmoor-headless: ", 0), 0u) << shown << ": " << run.err;
+        EXPECT_NE(run.err.find(c.named), std::string::npos) << shown << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << shown << ": the show ran";
+        if (fs::exists(work / "pictures")) {
+            EXPECT_TRUE(fs::is_empty(work / "pictures")) << shown << ": a picture was rendered";
+            fs::remove(work / "pictures");
+        }
+    }
+    EXPECT_TRUE(fs::is_empty(work / "dir")) << "a scratch or temporary file was left";
+}
+
+TEST_F(HeadlessOutputs, TheMusicGoesThroughALinkAndIntoAPipeWithoutReplacingThem) {
+    std::ofstream(work / "dir/old.wav") << "old";
+    fs::create_symlink("dir/old.wav", work / "link.wav");
+    const Outcome linked = Headless({"--wav", "link.wav"});
+    ASSERT_EQ(linked.status, 0) << linked.err;
+    EXPECT_TRUE(fs::is_symlink(work / "link.wav"));
+    EXPECT_EQ(ReadText(work / "dir/old.wav").substr(0, 4), "RIFF");
+    EXPECT_EQ(std::distance(fs::directory_iterator(work / "dir"), fs::directory_iterator()), 1);
+
+    ASSERT_EQ(mkfifo((work / "pipe").c_str(), 0600), 0);
+    std::string heard;
+    std::thread listener([&] { heard = ReadText(work / "pipe"); });
+    const Outcome piped = Headless({"--wav", "pipe"});
+    // Should the pipe never have been opened, this lets the listener go.
+    const int release = open((work / "pipe").c_str(), O_WRONLY | O_NONBLOCK);
+    if (release >= 0) close(release);
+    listener.join();
+    EXPECT_EQ(piped.status, 0) << piped.err;
+    EXPECT_TRUE(fs::is_fifo(work / "pipe"));
+    EXPECT_EQ(heard.substr(0, 4), "RIFF");
+    EXPECT_EQ(heard.size(), fs::file_size(work / "dir/old.wav"));
+}
+
+}  // namespace
