@@ -74,21 +74,12 @@ void RenderFromDevice(int16_t* interleaved, uint32_t frames) {
     RenderLocked(interleaved, frames);
 }
 
-uint64_t SilentFramesNow() {
-    const uint64_t ns = PlatformClockNs() - SilentStartNs;
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * MixingRate / 1000000000u);
-}
-
 uint16_t ReadInfo(PlayerInfoRecord* info) {
     PlatformPlayerPolled();
-    const uint64_t heard = DeviceOpen ? SoundOutputHeardFrames() : SilentFramesNow();
+    const uint64_t heard = DeviceOpen ? SoundOutputHeardFrames() : SilentFramesSince(SilentStartNs);
     std::lock_guard<std::mutex> guard(Lock);
     if (!DeviceOpen && heard > RenderedFrames) RenderLocked(nullptr, static_cast<uint32_t>(heard - RenderedFrames));
-    const Stamp s = Stamps.For(heard);
-    info->position = s.position;
-    info->row = s.row;
-    info->pattern = s.pattern;
-    if (info->channelRecords) std::memset(info->channelRecords, 0, info->channelCount * 11u);
+    FillPlayerInfo(info, Stamps.For(heard));
     return 0;
 }
 

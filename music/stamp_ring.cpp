@@ -1,6 +1,10 @@
 // The ring of stamps behind every music query.
 #include "music/stamp_ring.h"
 
+#include <cstring>
+
+#include "platform/clock.h"
+
 void StampRing::Restart(const Stamp& answer) {
     first_ = count_ = 0;
     last_ = answer;
@@ -24,4 +28,16 @@ Stamp StampRing::For(uint64_t heard) {
         --count_;
     }
     return count_ > 0 ? ring_[first_] : last_;
+}
+
+void FillPlayerInfo(PlayerInfoRecord* info, const Stamp& stamp) {
+    info->position = stamp.position;
+    info->row = stamp.row;
+    info->pattern = stamp.pattern;
+    if (info->channelRecords) std::memset(info->channelRecords, 0, info->channelCount * 11u);
+}
+
+uint64_t SilentFramesSince(uint64_t startNs) {
+    const uint64_t ns = PlatformClockNs() - startNs;
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * 44100u / 1000000000u);
 }

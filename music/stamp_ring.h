@@ -8,6 +8,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "music/player.h"
+
 struct Stamp {
     uint64_t endFrame;  // the stamp holds for frames before this one, back to the previous stamp
     uint16_t position, row, pattern;
@@ -33,3 +35,9 @@ private:
     size_t first_ = 0, count_ = 0;
     Stamp last_{0, 0, 0, 0};
 };
+
+// A query's answer: position, row and pattern from the stamp, the channel records cleared.
+void FillPlayerInfo(PlayerInfoRecord* info, const Stamp& stamp);
+
+// The silent device's clock: frames at 44,100 Hz since `startNs` on the show's clock.
+uint64_t SilentFramesSince(uint64_t startNs);

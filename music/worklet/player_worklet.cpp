@@ -7,7 +7,6 @@
 // renders on the show's own thread on demand, up to the show's clock, as the
 // desktop's silent device does, so the test mode answers every query exactly as
 // the headless program does.
-#include <cstring>
 #include <vector>
 
 #include "music/module_load.h"
@@ -23,18 +22,11 @@ struct PlayedModule {
 
 namespace {
 
-constexpr uint32_t MixingRate = 44100;
-
 bool Prepared = false;
 bool WorkletOpen = false;     // the audio worklet plays; otherwise the silent device
 PlayedModule* Playing = nullptr;
 uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
 StampRing Stamps;             // worklet: in the audio context's frames; silent: since the start
-
-uint64_t SilentFramesNow() {
-    const uint64_t ns = PlatformClockNs() - SilentStartNs;
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * MixingRate / 1000000000u);
-}
 
 uint16_t ReadInfo(PlayerInfoRecord* info) {
     PlatformPlayerPolled();
@@ -42,14 +34,10 @@ uint16_t ReadInfo(PlayerInfoRecord* info) {
     if (WorkletOpen) {
         heard = static_cast<uint64_t>(WebMusicHeardFrame());
     } else {
-        heard = SilentFramesNow();
+        heard = SilentFramesSince(SilentStartNs);
         if (Playing) WebMusicRenderTo(static_cast<double>(heard));
     }
-    const Stamp s = Stamps.For(heard);
-    info->position = s.position;
-    info->row = s.row;
-    info->pattern = s.pattern;
-    if (info->channelRecords) std::memset(info->channelRecords, 0, info->channelCount * 11u);
+    FillPlayerInfo(info, Stamps.For(heard));
     return 0;
 }
 
