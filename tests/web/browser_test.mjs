@@ -132,6 +132,24 @@ async function pictureInto(page, name, seconds, pictures) {
 async function escapeRun(pictures) {
     const page = await startRealTime();
     await pictureInto(page, 'EmblemSpinScene', 1.5, pictures);
+    // F11 toggles full screen: the picture is the largest 4:3 rectangle of the screen.
+    const layout = `(() => { const c = document.getElementById('picture');
+        return {full: document.fullscreenElement ? document.fullscreenElement.id : '', screen: [innerWidth, innerHeight],
+                picture: [c.clientWidth, c.clientHeight]}; })()`;
+    const pressF11 = async () => {
+        await page.key('rawKeyDown', 'F11', 'F11', 122);
+        await page.key('keyUp', 'F11', 'F11', 122);
+    };
+    const windowed = await page.evaluate(layout);
+    await pressF11();
+    const full = await page.waitFor(`(() => { const l = ${layout}; return l.full === 'stage' && l.picture[1] <= l.screen[1] && l; })()`,
+                                    5000, 'the picture in full screen');
+    const [w, h] = full.screen, fits = Math.min(w, Math.floor(h * 4 / 3));
+    await pressF11();
+    const back = await page.waitFor(`(() => { const l = ${layout}; return l.full === '' && l.picture[0] === ${windowed.picture[0]} && l; })()`,
+                                    5000, 'the picture back in the window');
+    check(full.picture[0] === fits && full.picture[1] === Math.floor(fits * 3 / 4) && back.picture[1] === windowed.picture[1],
+          'real time: F11 shows the picture at 4:3 in full screen, and again in the window', JSON.stringify({windowed, full, back}));
     await page.key('keyDown', 'Escape', 'Escape', 27);  // held: the next Escape test sees it
     await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
     const end = await page.evaluate(`({status: quillmoor.exitStatus, console: quillmoor.console,
