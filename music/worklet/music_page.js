@@ -74,9 +74,16 @@ var QuillmoorMusic = {
             if (!this.renderer) this.renderer = await (await import('./quillmoor-music.js')).createRenderer();
             return this.renderer.load(bytes);
         }
+        // A worklet that never answers must not hang the show: after 5 s it counts as a refusal.
         return new Promise(resolve => {
             this.pendingLoad = resolve;
             this.node.port.postMessage({type: 'load', bytes}, [bytes.buffer]);
+            setTimeout(() => {
+                if (this.pendingLoad !== resolve) return;
+                this.pendingLoad = null;
+                this.problem = 'the audio worklet did not answer';
+                resolve(-1);
+            }, 5000);
         });
     },
 

@@ -15,6 +15,7 @@ var QuillmoorPage = {
     warnings: [],
     exitStatus: null,
     sampled: null,     // the newest sampled refresh: {number, musicFrame, at}
+    skipped: 0,        // refreshes never sampled: the page's thread was busy for a whole refresh
     presented: null,   // the refresh on the canvas now
     readyAt: -1,         // the page's clock when the start button could be clicked
     clickedAt: -1,       // ... when it was clicked
@@ -168,6 +169,7 @@ var QuillmoorPage = {
 
     // musicFrame: the music heard when the refresh's pulse started (the sample may come a little later).
     refreshSampled(number, lateMs) {
+        if (this.sampled && number > this.sampled.number + 1) this.skipped += number - this.sampled.number - 1;
         const heard = QuillmoorMusic.musicFrame();
         this.sampled = {number, musicFrame: heard < 0 ? -1 : Math.max(0, heard - Math.round(lateMs * 44.1)),
                         at: performance.now() - this.startedAt};
@@ -194,7 +196,7 @@ var QuillmoorPage = {
         const bytes = this.context2d.getImageData(0, 0, 320, 400).data;
         let text = '';
         for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
-        return {refresh: this.presented, rgba: btoa(text)};
+        return {refresh: this.presented, skipped: this.skipped, rgba: btoa(text)};
     },
 
     fail(text) {
