@@ -10,6 +10,7 @@
 #include "effects/zoom.h"
 #include "platform/headless/headless.h"
 #include "show/globals.h"
+#include "show/layout.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/sine_tables.h"
@@ -30,7 +31,7 @@ void PrepareComposition() {
     ObtainWorkBuffers();
     FillBytes(BackBuffer, 0, 65535, 0);
     CopySunTexture(SourceBuffer);
-    CopyMascotPicture(SourceBuffer + 18000);
+    CopyMascotPicture(SourceBuffer + MascotPictureOffset);
     ComposeMascot();
     FillBytes(SourceBuffer, 0, 65535, 0);
 }
@@ -39,7 +40,7 @@ void BM_RotatedTexture(benchmark::State& state) {
     PrepareEmblem();
     uint16_t angle = 0;
     RunFrames(state, [&] {
-        DrawRotatedTexture(angle, 11616);
+        DrawRotatedTexture(angle, EmblemOffset);
         angle = static_cast<uint16_t>((angle + 10) & 511);
     });
 }
@@ -98,7 +99,7 @@ void BM_RevealWave(benchmark::State& state) {
     PrepareComposition();
     BuildWaveTable();
     LoopK = 0;
-    RunFrames(state, [] { DrawWaveRows(Screen, 13679, 0, 153, 6); });
+    RunFrames(state, [] { DrawWaveRows(Screen, MascotPanelOffset, 0, 153, 6); });
 }
 BENCHMARK(BM_RevealWave);
 

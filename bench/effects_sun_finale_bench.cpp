@@ -10,6 +10,7 @@
 #include "effects/sun_object.h"
 #include "video/display.h"
 #include "video/frame.h"
+#include "video/sine_tables.h"
 
 namespace {
 

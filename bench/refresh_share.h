@@ -5,7 +5,9 @@
 
 #include <chrono>
 
-constexpr double RefreshSeconds = 359200.0 / 25175000.0;
+#include "platform/common/refresh_clock.h"
+
+constexpr double RefreshSeconds = static_cast<double>(TicksPerRefresh) / static_cast<double>(DotClockHz);
 
 template <class Frame>
 void RunFrames(benchmark::State& state, Frame frame) {

@@ -2,6 +2,7 @@
 // horizontally with its left neighbour and vertically with the row above.
 #include "effects/finale_frame.h"
 
+#include "show/layout.h"
 #include "video/display.h"
 #include "video/frame.h"
 
@@ -19,7 +20,7 @@ uint8_t Blend(uint8_t a, uint8_t b) { return static_cast<uint8_t>(static_cast<ui
 void BlendFinaleFrame(uint16_t frameOffset) {
     uint16_t source = frameOffset;
     for (int r = 0; r < FrameRows; ++r) {
-        uint16_t o = static_cast<uint16_t>(FirstColumn + 320 * r);
+        uint16_t o = static_cast<uint16_t>(FirstColumn + RowBytes * r);
         uint8_t prev = 0;
         for (int b = 0; b < BytesPerFrameRow; ++b) {
             const uint8_t pixels = SourceBuffer[source];
@@ -27,7 +28,7 @@ void BlendFinaleFrame(uint16_t frameOffset) {
             for (int shift = 0; shift < 8; shift += 2) {
                 const uint8_t v = static_cast<uint8_t>(16 * ((pixels >> shift) & 3));
                 // First byte of the pair above; above row 0 it is the hidden, never-written memory.
-                const uint8_t above = Screen[static_cast<uint16_t>(o - 320)];
+                const uint8_t above = Screen[static_cast<uint16_t>(o - RowBytes)];
                 const uint8_t c = Blend(v, above);
                 const uint8_t m = Blend(prev, c);
                 Screen[o] = m;

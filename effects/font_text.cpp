@@ -4,9 +4,8 @@
 
 #include <cstring>
 
-#include "show/cues.h"
 #include "show/globals.h"
-#include "show/startup.h"
+#include "show/layout.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/sine_tables.h"
@@ -15,33 +14,26 @@ uint8_t FontStrip[2880];
 
 namespace {
 
-constexpr uint16_t CellWidth = 10;
-constexpr uint16_t CellHeight = 9;
 constexpr uint16_t FirstNonGlyph = 30;       // cells 30 and 31 are never drawn
-constexpr uint16_t RowBytes = 320;
 
-constexpr uint16_t TextAreaOffset = 28800;   // row 90, column 0
+constexpr uint16_t TextAreaOffset = TextLineOffset(0);
 constexpr uint16_t TextAreaRows = 100;
 constexpr uint16_t TextAreaWidth = 210;
 
-constexpr uint16_t PageTop = 90;
-constexpr uint16_t PageLineStep = 20;
 constexpr uint16_t PageColumns = 20;
 constexpr uint16_t PageLetters = 100;
 constexpr uint16_t CursorStop = 150;
 
-constexpr uint16_t PanelOnScreen = 13679;    // 320 * 42 + 239
 constexpr uint16_t PanelWidth = 81;
 constexpr uint16_t PanelRows = 154;
 constexpr uint16_t FirstHalfLast = 76;
 constexpr uint16_t SecondHalfFirst = 77;
 constexpr uint16_t PanelRowStep = 6;
-constexpr uint16_t WaveSampleBase = 13675;   // 320 * 42 + 235 in BackBuffer
-constexpr uint16_t WavePhaseStep = 8;
+constexpr uint16_t WaveSampleBase = Offset(235, 42);  // 13,675 in BackBuffer: 5 left of the panel
 
 // A text page's writing position: top row of the current line, column 0..19.
 struct PageCursor {
-    uint16_t y = PageTop;
+    uint16_t y = TextAreaTop;
     uint16_t column = 0;
 };
 
@@ -53,7 +45,7 @@ void TypeNextPageLetter(PageCursor& cursor) {
                   static_cast<uint16_t>(RowBytes * cursor.y + CellWidth * cursor.column));
     if (++cursor.column == PageColumns) {
         cursor.column = 0;
-        cursor.y = static_cast<uint16_t>(cursor.y + PageLineStep);
+        cursor.y = static_cast<uint16_t>(cursor.y + TextLineStep);
     }
     if (LoopM < CursorStop) ++LoopM;
 }
@@ -64,7 +56,7 @@ void AdvanceWavePhase() { LoopI = static_cast<uint16_t>((LoopI + WavePhaseStep) 
 // The finished panel from SourceBuffer rows 0..153 to its place on Screen.
 void CopyPanelToScreen() {
     for (uint16_t j = 0; j < PanelRows; ++j)
-        std::memcpy(Screen + PanelOnScreen + RowBytes * j, SourceBuffer + RowBytes * j, PanelWidth);
+        std::memcpy(Screen + MascotPanelOffset + RowBytes * j, SourceBuffer + RowBytes * j, PanelWidth);
 }
 
 }  // namespace

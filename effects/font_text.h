@@ -8,6 +8,13 @@
 // embedded font before the first scene.
 extern uint8_t FontStrip[2880];
 
+// A glyph cell: 10 pixels wide, 9 rows tall; letter k of a line sits 10k to the right.
+constexpr uint16_t CellWidth = 10;
+constexpr uint16_t CellHeight = 9;
+
+// How far the mascot wave's phase moves per half text page and per reveal frame.
+constexpr uint16_t WavePhaseStep = 8;
+
 // The glyph of a character: its code (0..255) minus 65 as a 16-bit value, so
 // codes below 65 give 65,471..65,535 and draw nothing.
 uint16_t GlyphIndexOf(char character);

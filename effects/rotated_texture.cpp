@@ -3,6 +3,7 @@
 // which texel each pixel shows.
 #include "effects/rotated_texture.h"
 
+#include "show/layout.h"
 #include "video/frame.h"
 #include "video/sine_tables.h"
 
@@ -10,7 +11,6 @@ namespace {
 
 constexpr int Side = 128;               // output and texture side
 constexpr uint16_t TexelMask = 16383;   // texture index modulo 16,384
-constexpr uint16_t RowBytes = 320;
 constexpr uint16_t QuarterTurn = 64;    // table entries
 constexpr uint16_t HalfTurn = 128;
 

@@ -8,5 +8,5 @@
 // out so the picture behind shows through. angle counts 512ths of a turn, even,
 // 0..510, and reads SinTable/CosTable (the start-up tables) at angle / 2 and 64
 // and 128 entries further on. Changes no shared counter.
-// Called once per frame by the emblem scenes, with destOffset 11616 (x 96, y 36).
+// Called once per frame by the emblem scenes, with EmblemOffset (x 96, y 36).
 void DrawRotatedTexture(uint16_t angle, uint16_t destOffset);

@@ -2,14 +2,13 @@
 // drifting trail feedback, and the scene loop that ends on its cue or Escape.
 #include "effects/sun_object.h"
 
-#include <cmath>
 #include <cstring>
 
 #include "assets/assets.h"
 #include "effects/triangle.h"
 #include "platform/keyboard.h"
-#include "show/cues.h"
 #include "show/globals.h"
+#include "show/layout.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/palette.h"
@@ -17,8 +16,6 @@
 
 namespace {
 
-constexpr double AngleStep = 0.024543692;   // a little below 2 pi / 256
-constexpr uint8_t EscapePressCode = 1;
 constexpr int16_t NearestZoom = 160;
 constexpr int RingCount = 8;
 constexpr int PointsPerRing = 32;
@@ -41,14 +38,6 @@ int16_t PerspectiveDivisor(int16_t depth) { return static_cast<int16_t>((depth +
 }  // namespace
 
 void CopyBlock512(const void* source, void* destination) { std::memcpy(destination, source, 512); }
-
-void BuildSunTables() {
-    for (int i = 0; i < 256; ++i) {
-        const double a = i * AngleStep;
-        SinTable[i] = static_cast<int16_t>(std::trunc(128.0 * std::sin(a)));
-        CosTable[i] = static_cast<int16_t>(std::trunc(128.0 * std::cos(a)));
-    }
-}
 
 void StartSunObject(SunObjectState& state) {
     for (int r = 0; r < RingCount; ++r) {
@@ -125,7 +114,7 @@ void DrawSunTriangles(const SunObjectState& state) {
 
 int16_t SunSampleOffset(uint8_t phase) {
     // -5..5 rows and -12..12 columns.
-    return static_cast<int16_t>((CosTable[phase] / 24) * 320 + SinTable[phase] / 10);
+    return static_cast<int16_t>((CosTable[phase] / 24) * RowBytes + SinTable[phase] / 10);
 }
 
 void DriftSunSample(SunObjectState& state) {

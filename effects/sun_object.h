@@ -34,8 +34,6 @@ struct SunObjectState {
     int16_t sampleOffset;
 };
 
-// SinTable[i] := trunc(128 sin(i * 0.024543692)), CosTable[i] := trunc(128 cos(...)).
-void BuildSunTables();
 // The ring model from the current (sun) tables; angles 32, 0, 0, zoom 20, drift phase 0.
 void StartSunObject(SunObjectState& state);
 // One frame's motion: zoom + 1 while below 160, working copy := model, α - 1, β + 2,

@@ -6,6 +6,7 @@
 
 #include "effects/font_text.h"
 #include "show/globals.h"
+#include "show/layout.h"
 #include "show/scene_marks.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -13,19 +14,20 @@
 
 namespace {
 
-constexpr uint16_t TitleLineOffset = 41600;   // row 130, the third word's row
-constexpr uint16_t CellWidth = 10;
+constexpr uint16_t TitleLineOffset = TextLineOffset(2);  // row 130, the third word's row
 constexpr uint16_t TitleLetters = 20;
-constexpr uint16_t WaveOnScreen = 13679;      // 320 * 42 + 239
 constexpr uint16_t WaveLastRow = 153;
 constexpr int16_t FadeFrames = 32;            // levels 32 - LoopM: 32 down to 1
 constexpr int16_t SettledFrame = 40;          // from here the row step stays 6
 constexpr uint16_t WidestRowStep = 46;        // row step 46 - LoopM: 45 in frame 1
-constexpr uint16_t WavePhaseStep = 8;
 constexpr uint16_t EndPosition = 8;
 
 }  // namespace
 
+// Expects the composition on Screen and in BackBuffer with the three title words,
+// the wave table in SinTable and the picture palette in the DAC. Everything else
+// is in effects/title_reveal.h: all white, the title line, then at least 33 frames
+// of fade and wave until position 8; no Escape test.
 void TitleRevealScene() {
     MarkScene("TitleRevealScene");
     for (LoopI = 0;; ++LoopI) {
@@ -47,7 +49,7 @@ void TitleRevealScene() {
         LoopK = LoopI;
         LoopI &= 255;
         WaitRetrace();
-        DrawWaveRows(Screen, WaveOnScreen, 0, WaveLastRow, static_cast<uint16_t>(WidestRowStep - LoopM));
+        DrawWaveRows(Screen, MascotPanelOffset, 0, WaveLastRow, static_cast<uint16_t>(WidestRowStep - LoopM));
         ReadPlayerInfo();
         if (PlayerInfo->position >= EndPosition && static_cast<int16_t>(LoopM) > FadeFrames) break;
     }

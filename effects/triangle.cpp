@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "show/layout.h"
 #include "video/frame.h"
 
 namespace {
@@ -55,12 +56,12 @@ void ShadeTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, i
     const int32_t dy12 = y2 - y1, dy13 = y3 - y1, dy23 = y3 - y2;
     const int32_t dx12 = x2 - x1, dx13 = x3 - x1, dx23 = x3 - x2;
     int32_t a12 = 0, a13 = 0;
-    int32_t o = 320 * y1;
+    int32_t o = RowBytes * y1;
 
     // Top part: rows y1..y2; both edges start at x1, so the top row is one pixel.
     for (int32_t row = 0; row <= dy12; ++row) {
         ShadeSpan(o, x1 + EdgeStep(a12, dy12), x1 + EdgeStep(a13, dy13));
-        o += 320;
+        o += RowBytes;
         a12 += dx12;
         a13 += dx13;
     }
@@ -73,6 +74,6 @@ void ShadeTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, i
         ShadeSpan(o, x2 + EdgeStep(a23, dy23), x1 + EdgeStep(a13, dy13));
         a23 += dx23;
         a13 += dx13;
-        o += 320;
+        o += RowBytes;
     }
 }

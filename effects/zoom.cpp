@@ -4,6 +4,7 @@
 
 #include <cstring>
 
+#include "show/layout.h"
 #include "video/display.h"
 #include "video/frame.h"
 
@@ -11,7 +12,6 @@ uint16_t ZoomTable[321];
 
 namespace {
 
-constexpr uint16_t RowBytes = 320;
 constexpr uint16_t PictureRows = 200;
 constexpr uint16_t PictureBytes = 64000;
 constexpr int32_t UnitScale = 128;
@@ -21,8 +21,7 @@ constexpr uint16_t TextureRowBytes = 128;
 constexpr uint16_t EmblemPieceRows = 77;
 constexpr uint16_t EmblemPieceWidth = 86;
 
-constexpr uint16_t MascotSource = 18000;
-constexpr uint16_t MascotDest = 16240;          // row 50, column 240
+constexpr uint16_t MascotDest = Offset(240, 50);  // 16,240
 constexpr uint16_t MascotRows = 145;            // the 146th row is blank and stays out
 constexpr uint16_t MascotWidth = 75;
 
@@ -32,7 +31,7 @@ void ComposeMascot() {
     for (uint16_t r = 0; r < EmblemPieceRows; ++r)
         std::memcpy(BackBuffer + RowBytes * r, SourceBuffer + (EmblemPieceSource - TextureRowBytes * r), EmblemPieceWidth);
     for (uint16_t r = 0; r < MascotRows; ++r)
-        std::memcpy(BackBuffer + MascotDest + RowBytes * r, SourceBuffer + MascotSource + MascotWidth * r, MascotWidth);
+        std::memcpy(BackBuffer + MascotDest + RowBytes * r, SourceBuffer + MascotPictureOffset + MascotWidth * r, MascotWidth);
 }
 
 void ZoomPicture(int16_t scale, const uint8_t* source) {

@@ -10,7 +10,8 @@ extern uint16_t ZoomTable[321];
 // Builds the composed picture in BackBuffer (already cleared to colour 0) from
 // SourceBuffer: rows 0..76 := texture rows 102 down to 26, columns 20..105 (the
 // emblem piece upside down) at x 0..85; rows 50..194, x 240..314 := mascot rows
-// 0..144 from SourceBuffer offset 18000. Opaque copies, 17,497 bytes in all.
+// 0..144 from SourceBuffer at MascotPictureOffset (18,000). Opaque copies, 17,497
+// bytes in all.
 // Called once by the title picture scene.
 void ComposeMascot();
 

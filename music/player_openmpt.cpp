@@ -75,6 +75,8 @@ void RenderFromDevice(int16_t* interleaved, uint32_t frames) {
 }
 
 uint16_t ReadInfo(PlayerInfoRecord* info) {
+    // Before the lock: the cue pause sleeps and may end the show there, whose
+    // EndModule and ShutPlayer take the lock themselves.
     PlatformPlayerPolled();
     const uint64_t heard = DeviceOpen ? SoundOutputHeardFrames() : SilentFramesSince(SilentStartNs);
     std::lock_guard<std::mutex> guard(Lock);

@@ -6,7 +6,8 @@
 
 uint64_t PlatformClockNs();
 
-// Called by the music player on every position query. A query that follows the
-// previous one with no display wait in between (a cue wait) sleeps about 1 ms
-// first, so waits on the music do not spin.
+// Called by the music player on every position query, before it takes its lock.
+// A query that follows the previous one with no display wait in between (a cue
+// wait) sleeps about 1 ms first, so waits on the music do not spin; like every
+// sleep it may end the show (a quit request), so it never returns then.
 void PlatformPlayerPolled();

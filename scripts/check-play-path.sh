@@ -132,4 +132,10 @@ files_of "${kept[@]}" > "$work/kept-files"
 files_of "${hidden_packages[@]}" | comm -23 - "$work/kept-files" > "$work/hidden"
 grep -q '/gtest/gtest.h$' "$work/hidden" || fail "GoogleTest's headers are not among the hidden files"
 
+# A private mount namespace needs / to be a mount point; inside a plain chroot it
+# is not, and nothing can be hidden there without touching the outer system.
+if ! mountpoint -q /; then
+    say "skipped: / is not a mount point (a chroot?), so the test packages cannot be hidden here"
+    exit 0
+fi
 unshare --mount --propagation private "$source_dir/scripts/check-play-path.sh" --inside "$work"

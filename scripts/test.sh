@@ -11,11 +11,14 @@ cd "$(dirname "$0")/.."
 scripts/install-packages.sh test
 jobs=$(nproc)
 
-cmake --preset release -DQUILLMOOR_TESTS=ON -DQUILLMOOR_BENCHMARKS=ON >/dev/null
+# Warnings in the project's own code fail the test build; the presets alone (as
+# scripts/play.sh uses them) switch that off again, so a newer compiler's new
+# warning never stops someone from playing the show.
+cmake --preset release -DQUILLMOOR_TESTS=ON -DQUILLMOOR_BENCHMARKS=ON -DQUILLMOOR_WERROR=ON >/dev/null
 cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs"
 tests/install/install_test.sh build/release
 
-cmake --preset sanitize -DQUILLMOOR_TESTS=ON -DQUILLMOOR_BENCHMARKS=ON >/dev/null
+cmake --preset sanitize -DQUILLMOOR_TESTS=ON -DQUILLMOOR_BENCHMARKS=ON -DQUILLMOOR_WERROR=ON >/dev/null
 cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 ctest --preset sanitize -j "$jobs"

@@ -1,8 +1,6 @@
 // Waits on the music cues.
 #include "show/cues.h"
 
-#include "show/startup.h"
-
 void WaitExactPosition(uint16_t p) {
     do ReadPlayerInfo();
     while (!CueExactPosition(p));

@@ -2,16 +2,23 @@
 // every way the show ends, each releasing the music before the picture.
 #include "show/startup.h"
 
+#include <cstring>
+
 #include "assets/assets.h"
 #include "assets/module_file.h"
+#include "effects/font_text.h"
+#include "effects/zoom.h"
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/time_of_day.h"
 #include "show/globals.h"
+#include "show/layout.h"
 #include "show/slogans.h"
 #include "show/timeline.h"
 #include "video/display.h"
+#include "video/frame.h"
 #include "video/palette.h"
+#include "video/sine_tables.h"
 
 namespace {
 
@@ -40,14 +47,35 @@ void ReleaseMusic() {
     PlayerStarted = false;
 }
 
-// State a run starts from: the embedded picture palette, nothing obtained yet.
+// Every global the show keeps, back to its value at program start, so that a run
+// in a process that has run the show before (the headless platform runs it again
+// and again) starts exactly like a fresh process. Run state lives here, in
+// show/globals.cpp, video/display.cpp, video/frame.cpp, video/palette.cpp,
+// video/sine_tables.cpp, effects/font_text.cpp and effects/zoom.cpp (and the
+// module file's record in assets/module_file.cpp, which WriteModuleFile renews).
 void ResetProgramState() {
-    for (int i = 0; i < 768; ++i) PicturePalette[i] = PicturePaletteInitial[i];
     GraphicsOn = PlayerStarted = QuitRunning = false;
+    SloganSeed = 0;
     ModuleHandle = nullptr;
     PlayerOps = nullptr;
     PlayerInfo = nullptr;
     ErrorCode = 0;
+    LoopI = LoopJ = LoopK = LoopL = LoopM = 0;
+    TextLine = TextVariable{};
+
+    std::memset(Screen, 0, sizeof Screen);
+    std::memset(DacTable, 0, sizeof DacTable);
+    MaxScanLineValue = 1;
+    DacSetWriteIndex(0);
+    DacSetReadIndex(0);
+    SourceBuffer = BackBuffer = nullptr;  // ObtainWorkBuffers clears their storage
+    std::memcpy(PicturePalette, PicturePaletteInitial, sizeof PicturePalette);
+    std::memset(WorkPalette, 0, sizeof WorkPalette);
+    std::memset(SinTable, 0, sizeof SinTable);
+    std::memset(CosTable, 0, sizeof CosTable);
+
+    std::memset(FontStrip, 0, sizeof FontStrip);
+    std::memset(ZoomTable, 0, sizeof ZoomTable);  // entry 0 is never written by the show
 }
 
 }  // namespace
@@ -86,7 +114,7 @@ void ShowMain() {
 }
 
 void CheckEscape() {
-    if (PlatformLatestScanCode() != 1) return;
+    if (PlatformLatestScanCode() != EscapePressCode) return;
     QuitRunning = true;
     ReleaseMusic();
     SetTextMode();

@@ -1,14 +1,12 @@
-// Start-up, the Escape abort and shut-down: every way the show ends.
+// Start-up, the Escape abort and shut-down: every way the show ends. CheckEscape,
+// the abort, is declared in show/globals.h so that the effects can call it.
 #pragma once
 #include <cstdint>
 
+#include "show/globals.h"
+
 // The program entry: start-up, the whole timeline, normal shut-down. Never returns.
 [[noreturn]] void ShowMain();
-
-// Returns at once unless the latest key event is the press of Escape; then stops
-// the music, returns to text mode and ends the process with status 0, printing
-// nothing. Called once per frame or typed letter by the scenes.
-void CheckEscape();
 
 // Ends the show from any moment (closed window, SIGINT, SIGTERM): releases what
 // start-up has obtained so far in the order of the Escape abort, removes the

@@ -47,6 +47,10 @@ void RunCreditPage(int n) {
 
 }  // namespace
 
+// Expects what the title reveal leaves: the composition in BackBuffer, the title
+// words and line on Screen, the wave table in SinTable, LoopI the wave phase.
+// Clears the text area, moves the phase on by 8 and types pages 1 to 6, each until
+// its cue, with an Escape test every frame.
 void CreditPagesScene() {
     MarkScene("CreditPagesScene");
     ClearTextArea();
@@ -54,11 +58,20 @@ void CreditPagesScene() {
     for (int n = 1; n <= 6; ++n) RunCreditPage(n);
 }
 
+// Expects nothing of the screen or the tables: loads its own palette into colours
+// 0..63, clears Screen and SourceBuffer and builds its own tables. Runs until
+// position endPosition (20, then 24); Escape ends the run early without aborting
+// (the next page's test aborts). Leaves its last frame on Screen; BackBuffer and
+// the shared counters untouched.
 void SunObjectScene(uint16_t endPosition) {
     MarkScene("SunObjectScene");
     RunSunObject(endPosition, 0);
 }
 
+// Expects the composition still in BackBuffer and PicturePalette intact. Clears
+// Screen, restores the picture palette after a retrace, rebuilds the wave table
+// (LoopI 255, the phase page 7 starts from), shows the composition again and types
+// page 7 until position 21, row 16.
 void InterludeScene() {
     MarkScene("InterludeScene");
     FillBytes(Screen, 0, 64000, 0);
@@ -72,6 +85,9 @@ void InterludeScene() {
     TypeTextPage(CreditPages[6].endPosition, CreditPages[6].endRow);
 }
 
+// Expects the sun object's last frame on Screen. Fades PicturePalette from full
+// brightness to black in 33 retraces (no music query, no Escape test), so the
+// frame first shows in the picture palette's colours; leaves the DAC black.
 void FadeOutScene() {
     MarkScene("FadeOutScene");
     for (LoopI = 32;; --LoopI) {
@@ -85,6 +101,10 @@ void FadeOutScene() {
     }
 }
 
+// Expects a black DAC and the composition in BackBuffer. Clears Screen, rebuilds
+// the wave table, uploads PicturePalette at once (LoopI left 767, the phase page 8
+// starts from), shows the composition and types pages 8 to 10, the last until
+// position 28.
 void ClosingPagesScene() {
     MarkScene("ClosingPagesScene");
     FillBytes(Screen, 0, 64000, 0);

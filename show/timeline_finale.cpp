@@ -4,7 +4,6 @@
 #include "effects/finale_frame.h"
 #include "show/globals.h"
 #include "show/scene_marks.h"
-#include "show/startup.h"
 #include "show/timeline.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -28,6 +27,11 @@ constexpr uint16_t FrameBytes = 4096;
 
 }  // namespace
 
+// Expects colours 64..255 of the DAC to hold the picture palette (the closing pages
+// uploaded it). Clears Screen, shows each row on three scan lines, plays the ten
+// animation frames forwards and back (21 frames a cycle, three Escape tests) under
+// the ramps 2, 3, 4, 0, 1, ... until a cycle ends at exact position 36; then reads
+// the DAC back into PicturePalette and leaves LoopJ the last ramp.
 void FinaleScene() {
     MarkScene("FinaleScene");
     for (uint32_t k = 0; k < 64000; ++k) Screen[k] = 0;
@@ -50,12 +54,16 @@ void FinaleScene() {
         for (int frame = 9; frame >= 0; --frame) DrawFinaleFrame(static_cast<uint16_t>(frame * FrameBytes));
         CheckEscape();
         ReadPlayerInfo();
-        if (PlayerInfo->position == 36) break;
+        if (CueExactPosition(36)) break;
     }
     DacSetReadIndex(0);
     for (int k = 0; k < 768; ++k) PicturePalette[k] = DacReadComponent();
 }
 
+// Expects the finale's palette in PicturePalette and LoopJ its last ramp. Dims
+// picture and music together, one level per frame: 63 - the last ramp first, then
+// 63 - the row of the previous query, until a query shows row 62 or later (no
+// Escape test). The normal shut-down follows.
 void ClosingFadeScene() {
     MarkScene("ClosingFadeScene");
     do {

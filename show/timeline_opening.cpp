@@ -8,8 +8,8 @@
 #include "effects/zoom.h"
 #include "show/cues.h"
 #include "show/globals.h"
+#include "show/layout.h"
 #include "show/scene_marks.h"
-#include "show/startup.h"
 #include "show/timeline.h"
 #include "video/display.h"
 #include "video/frame.h"
@@ -18,24 +18,29 @@
 
 namespace {
 
-// The emblem's square sits at x 96, y 36 of the backdrop; rows 36..163 are the
-// band that each frame copies to the screen and then restores.
-constexpr uint16_t EmblemOffset = 11616;     // 320 * 36 + 96
-constexpr uint16_t BandStart = 11520;        // 320 * 36
-constexpr uint16_t BandEnd = 52480;          // 320 * 164
-constexpr uint16_t BandBytes = 40960;
+// The emblem's square sits at x 96, y 36 of the backdrop (EmblemOffset); rows
+// 36..163 are the band that each frame copies to the screen and then restores.
+constexpr uint16_t BandStart = Offset(0, 36);   // 11,520
+constexpr uint16_t BandEnd = Offset(0, 164);    // 52,480
+constexpr uint16_t BandBytes = BandEnd - BandStart;
 constexpr uint16_t CleanBandOffset = 17000;  // where SourceBuffer keeps the clean band
 
 void RestoreEmblemBand() { std::memcpy(BackBuffer + BandStart, SourceBuffer + CleanBandOffset, BandBytes); }
 
 }  // namespace
 
+// Expects start-up done (music playing, PlayerInfo obtained). Readies the font
+// strip, both work buffers (cleared) and the start-up angle tables; leaves LoopI 255.
 void PrepareTimeline() {
     CopyFontBlock(FontStrip);
     ObtainWorkBuffers();
     BuildSineTables();
 }
 
+// Expects PrepareTimeline done, Screen black and PicturePalette at its start-up
+// value. Expands the backdrop into BackBuffer, keeps its clean emblem band in
+// SourceBuffer at 17,000, shows it with the picture palette, puts the emblem
+// texture at SourceBuffer 0, then waits for exact position 1 (no Escape test).
 void BackdropScene() {
     MarkScene("BackdropScene");
     CopyBackdropBitmap(SourceBuffer);
@@ -49,6 +54,10 @@ void BackdropScene() {
     WaitExactPosition(1);
 }
 
+// Expects the backdrop on Screen and in BackBuffer, its clean band at SourceBuffer
+// 17,000, the emblem texture at SourceBuffer 0 and the start-up tables. Turns the
+// emblem 10/512 of a turn per frame over the band until position 2, row 56, with an
+// Escape test every frame; leaves LoopI = the last angle.
 void EmblemSpinScene() {
     MarkScene("EmblemSpinScene");
     LoopI = 0;
@@ -63,6 +72,9 @@ void EmblemSpinScene() {
     } while (!CuePositionRow(2, 56));
 }
 
+// Expects what the emblem scene leaves, LoopI its last angle. Goes on turning the
+// emblem for 17 frames while the palette rises to white (LoopI sixteenths of the
+// way), an Escape test every frame, no music query; the last frame is all white.
 void WhiteOutScene() {
     MarkScene("WhiteOutScene");
     LoopJ = static_cast<uint16_t>(LoopI + 10);
@@ -84,18 +96,27 @@ void WhiteOutScene() {
     }
 }
 
+// Expects a white DAC. Puts the title picture on Screen, fades it in from white
+// (33 retraces, no Escape test), composes emblem piece and mascot in a cleared
+// BackBuffer (the composition stays there to the end of the credit pages), clears
+// SourceBuffer, sets LoopI 1600 and waits for position 4 with an Escape test after
+// every query.
 void TitlePictureScene() {
     MarkScene("TitlePictureScene");
     ShowTitlePicture();
     FadeFromWhite();
     FillBytes(BackBuffer, 0, 65535, 0);
-    CopyMascotPicture(SourceBuffer + 18000);
+    CopyMascotPicture(SourceBuffer + MascotPictureOffset);
     ComposeMascot();
     LoopI = 1600;
     FillBytes(SourceBuffer, 0, 65535, 0);
     WaitPositionEscape(4);
 }
 
+// Expects the composition in BackBuffer, SourceBuffer clear and LoopI 1600 (the
+// first scale). Zooms into the composition for 80 frames (scale 1600 down to 129,
+// an Escape test each), shows it at true size and waits for position 6 (no Escape
+// test); leaves LoopI 124.
 void ZoomScene() {
     MarkScene("ZoomScene");
     while (static_cast<int16_t>(LoopI) > 128) {
@@ -108,13 +129,17 @@ void ZoomScene() {
     WaitPosition(6);
 }
 
+// Expects the composition on Screen and the font strip ready. Types the three
+// title words on text lines 0, 1 and 2 (an Escape test after each letter, none in
+// the waits between them), builds the wave table into SinTable and waits for
+// position 7, row 32.
 void TitleWordsScene() {
     MarkScene("TitleWordsScene");
-    TypeTitleWord("_______DESIGN_______", 28800);
+    TypeTitleWord("_______DESIGN_______", TextLineOffset(0));
     WaitPositionRow(6, 32);
-    TypeTitleWord("______ORIGINAL______", 35200);
+    TypeTitleWord("______ORIGINAL______", TextLineOffset(1));
     WaitPosition(7);
-    TypeTitleWord("_______WEIRD________", 41600);
+    TypeTitleWord("_______WEIRD________", TextLineOffset(2));
     BuildWaveTable();
     WaitPositionRow(7, 32);
 }

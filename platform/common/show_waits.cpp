@@ -27,7 +27,8 @@ bool PlatformInRetrace() {
         // A sleep may end early (a signal, a spurious wake): sleep again until the edge.
         while (PlatformClockNs() < edge) PlatformWaitUntil(edge);
         interval = RetraceIntervalAt(PlatformClockNs());
-        if (interval == LastPollInterval + 2) interval = LastPollInterval + 1;
+        // Woken past the change it slept for: report that change, as a poll at the edge saw it.
+        if ((interval - LastPollInterval) % 2 == 0) interval = LastPollInterval + 1;
     }
     LastPollInterval = interval;
     DisplayWaited = true;

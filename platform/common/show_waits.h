@@ -6,9 +6,10 @@
 //  - A retrace poll that would see the same pulse or gap as the poll before sleeps
 //    until the signal changes, so the polling loops of WaitRetrace and the finale
 //    never spin.
-//  - A sleep that wakes after the 64 us pulse has already ended reports the pulse
-//    (or gap) that followed the one polled before, as a poll at the edge would have
-//    seen it, so a late wake never hides a retrace from the show.
+//  - A sleep that wakes after the signal has changed again (the 64 us pulse already
+//    over, or a whole refresh or more gone) reports the pulse or gap that followed
+//    the one polled before, as a poll at the edge would have seen it, so a late wake
+//    never hides a retrace from the show.
 //  - A music query with no retrace poll since the previous query (a cue wait) first
 //    pauses 1 ms, so waits on the music do not spin either.
 #pragma once

@@ -18,6 +18,7 @@
 
 namespace {
 
+uint64_t LateWakeNs = 0;       // how much later than asked every sleep ends
 uint8_t ScanCode = 0;
 uint32_t TimeOfDay = 0;
 std::vector<ScriptedKey> KeyScript;
@@ -108,10 +109,10 @@ void Rewind() {
 
 uint64_t PlatformClockNs() { return VirtualClockNs(); }
 
-// Virtual time moves only here: straight to the deadline, sampling every refresh
-// on the way, so a sleep never ends early or late.
+// Virtual time moves only here: straight to the deadline (or as much later as
+// HeadlessSetLateWake asks), sampling every refresh on the way.
 void PlatformWaitUntil(uint64_t deadline) {
-    if (deadline > VirtualClockNs()) AdvanceTo(deadline);
+    if (deadline > VirtualClockNs()) AdvanceTo(deadline + LateWakeNs);
 }
 
 void PlatformGraphicsMode() {
@@ -169,6 +170,7 @@ void HeadlessReset() {
     TimeOfDay = 0;
     SoundAvailable = true;
     SoundAheadFrames = 0;
+    LateWakeNs = 0;
     Rewind();
 }
 
@@ -177,6 +179,7 @@ uint64_t HeadlessRefreshCount() { return VirtualRefreshesStarted(); }
 void HeadlessAdvance(uint64_t ns) { AdvanceTo(VirtualClockNs() + ns); }
 void HeadlessSetScanCode(uint8_t code) { ScanCode = code; }
 void HeadlessSetTimeOfDay(uint32_t value) { TimeOfDay = value; }
+void HeadlessSetLateWake(uint64_t ns) { LateWakeNs = ns; }
 
 void HeadlessSetSoundOutput(bool available, uint32_t aheadFrames) {
     SoundAvailable = available;

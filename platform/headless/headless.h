@@ -38,6 +38,9 @@ void HeadlessSetScanCode(uint8_t code);
 // The time of day the show seeds its slogan draw from (kept across resets).
 void HeadlessSetTimeOfDay(uint32_t value);
 void HeadlessSetKeyScript(std::vector<ScriptedKey> keys);
+// Every sleep ends `ns` later than asked, as on a busy machine (default 0: sleeps
+// end exactly on time). Cleared by HeadlessReset.
+void HeadlessSetLateWake(uint64_t ns);
 // Called with each sampled refresh (number counts from 0).
 void HeadlessSetRefreshObserver(std::function<void(uint64_t number, const Refresh& refresh)> observer);
 // The headless sound output: present (the default) or missing, in which case the

@@ -3,46 +3,16 @@
 #include <SDL.h>
 
 #include <cstdio>
-#include <cstring>
 #include <thread>
 
 #include "platform/clock.h"
 #include "platform/common/refresh_clock.h"
-#include "platform/sdl/key_codes.h"
-#include "platform/sdl/monotonic_clock.h"
-#include "platform/sdl/quiet_stderr.h"
-#include "platform/sdl/refresh_handover.h"
-#include "platform/sdl/show_thread.h"
-#include "platform/sdl/show_window.h"
-#include "platform/sdl/thread_link.h"
+#include "platform/sdl/backend.h"
 
 namespace {
 
 constexpr uint64_t EventLookUs = 4000;  // the longest the window thread sleeps without looking at its events
 constexpr uint64_t SampleDelayUs = 300;  // after a pulse start, by when the show's thread has sampled it
-
-bool PictureChanged = false;  // a new refresh to present
-bool WindowDamaged = true;    // shown, exposed or resized: the whole window needs drawing
-bool ShortcutKeyDown[SDL_NUM_SCANCODES] = {};  // presses taken as shortcuts: their releases are too
-
-// F11 and Alt+Enter toggle full screen; they are the window's keys, not the show's.
-void HandleKey(const SDL_KeyboardEvent& key) {
-    const SDL_Scancode code = key.keysym.scancode;
-    const bool pressed = key.type == SDL_KEYDOWN;
-    if (code < 0 || code >= SDL_NUM_SCANCODES) return;
-    if (pressed) {
-        const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
-        if (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
-            if (!key.repeat) ToggleFullScreen();
-            ShortcutKeyDown[code] = true;
-            return;
-        }
-    } else if (ShortcutKeyDown[code]) {
-        ShortcutKeyDown[code] = false;
-        return;
-    }
-    ReportKeyEvent(code, pressed);
-}
 
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
@@ -51,11 +21,11 @@ void HandleEvent(const SDL_Event& event) {
             break;
         case SDL_WINDOWEVENT:
             if (event.window.event == SDL_WINDOWEVENT_CLOSE) RequestQuit(0);
-            else WindowDamaged = true;  // shown, exposed, resized, ...: draw it all again
+            else MarkWindowDamaged();  // shown, exposed, resized, ...: draw it all again
             break;
         case SDL_KEYDOWN:
         case SDL_KEYUP:
-            HandleKey(event.key);
+            HandleKeyEvent(event.key);
             break;
         default:
             break;
@@ -76,39 +46,14 @@ uint64_t MicrosecondsToNextLook() {
 // Until the show ends: answer the desktop, follow the show's mode changes, and
 // present the newest sampled refresh (vsync paces the presents, never the show).
 int RunWindowLoop() {
-    bool visible = false;
     int status = 0;
     while (!ProcessExitRequested(status)) {
         SDL_Event event;
         while (SDL_PollEvent(&event)) HandleEvent(event);
-        if (WindowVisibleWanted() != visible) {
-            visible = !visible;
-            SetShowWindowVisible(visible);
-            WindowDamaged = true;
-        }
-        if (const Refresh* refresh = TakeNewestRefresh())
-            if (UploadRefresh(*refresh)) PictureChanged = true;
-        if (visible && (PictureChanged || WindowDamaged)) {
-            PresentPicture(WindowDamaged);
-            PictureChanged = WindowDamaged = false;
-        }
+        UpdateShowWindow();
         WaitForWake(MicrosecondsToNextLook());
     }
     return status;
-}
-
-// SDL video on a real display. SDL falls back to its invisible drivers when there
-// is no display; those count only when asked for by name (SDL_VIDEODRIVER).
-bool StartVideo() {
-    QuietStandardError quiet;
-    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (invisible && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
-        SDL_SetError("no display found (is DISPLAY or WAYLAND_DISPLAY set?)");
-        return false;
-    }
-    return true;
 }
 
 }  // namespace
@@ -117,7 +62,7 @@ int main() {
     StartPlatformClock();
     InstallQuitSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the show with its releases
-    if (!StartVideo() || !OpenShowWindow()) {
+    if (!OpenShowWindow()) {
         std::fprintf(stderr, "quillmoor-intro: cannot open a window: %s\n", SDL_GetError());
         CloseShowWindow();
         SDL_Quit();

@@ -8,7 +8,7 @@
 #include <mutex>
 
 #include "platform/clock.h"
-#include "platform/sdl/quiet_stderr.h"
+#include "platform/sdl/backend.h"
 
 namespace {
 

@@ -1,17 +1,20 @@
-// The latest raw key event, as the show reads it from the keyboard controller's
-// data port: an atomic byte written by the window thread and read by the show's.
-#include "platform/sdl/key_codes.h"
-
+// Keyboard: the window's key events as the PC keyboard controller reports them
+// (set-1 scan codes, press = code, release = code | 0x80), kept as the latest raw
+// key event, which the show reads like the controller's data port: an atomic byte
+// written by the window thread and read by the show's. F11 and Alt+Enter are the
+// window's own keys, not the show's.
 #include <atomic>
 
 #include "platform/keyboard.h"
+#include "platform/sdl/backend.h"
 
 namespace {
 
 std::atomic<uint8_t> LatestScanCode{0};
+bool ShortcutKeyDown[SDL_NUM_SCANCODES] = {};  // presses taken as shortcuts: their releases are too
 
-}  // namespace
-
+// The set-1 code of a key (the byte after the 0xE0 prefix for the extended keys:
+// arrows, Home, End, right Ctrl and Alt ...), or 0 for a key the PC keyboard lacks.
 uint8_t PcScanCode(SDL_Scancode key) {
     // Letters in the order of the PC's three letter rows.
     static constexpr uint8_t Letters[26] = {
@@ -71,10 +74,32 @@ uint8_t PcScanCode(SDL_Scancode key) {
     }
 }
 
-void ReportKeyEvent(SDL_Scancode key, bool pressed) {
+// A key event of the show becomes the latest raw key event. Keys without a PC
+// code are ignored.
+void ReportShowKey(SDL_Scancode key, bool pressed) {
     const uint8_t code = PcScanCode(key);
     if (code == 0) return;
     LatestScanCode = pressed ? code : static_cast<uint8_t>(code | 0x80);
 }
 
+}  // namespace
+
 uint8_t PlatformLatestScanCode() { return LatestScanCode.load(); }
+
+void HandleKeyEvent(const SDL_KeyboardEvent& key) {
+    const SDL_Scancode code = key.keysym.scancode;
+    const bool pressed = key.type == SDL_KEYDOWN;
+    if (code < 0 || code >= SDL_NUM_SCANCODES) return;
+    if (pressed) {
+        const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
+        if (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {
+            if (!key.repeat) ToggleFullScreen();
+            ShortcutKeyDown[code] = true;
+            return;
+        }
+    } else if (ShortcutKeyDown[code]) {
+        ShortcutKeyDown[code] = false;
+        return;
+    }
+    ReportShowKey(code, pressed);
+}

@@ -1,0 +1,97 @@
+// The inner seam of the SDL back end: what its sources hand each other. Each
+// source implements one service of the platform seam (platform/*.h):
+//
+//   window.cpp        window and presentation (display_platform.h): the window, the
+//                     refresh slots between the two threads, the window thread's wake
+//   sound_output.cpp  sound (sound_output.h) over SDL audio
+//   clock.cpp         clock and waits (clock.h, time_of_day.h, PlatformWaitUntil)
+//   keyboard.cpp      keyboard (keyboard.h): key events of the show, shortcut keys
+//   process.cpp       process and console (process.h, console.h): the show's thread,
+//                     quit requests, the exit status, standard output and error
+//   main.cpp          the entry and the window thread's loop
+//
+// Three threads. The window thread is the process's main thread: it owns SDL video
+// and makes every window call. The show's thread runs ShowMain and does the back
+// end's work inside its sleeps (sampling the display, taking a quit request).
+// SDL's audio thread only runs the sound output's callback.
+#pragma once
+#include <SDL.h>
+
+#include <cstdint>
+
+// --- window.cpp ----------------------------------------------------------------------
+
+// Window thread, once at start: SDL video on a real display and the hidden window
+// with its renderer. False (SDL error set) when no window can be opened; SDL's
+// invisible video drivers count only when asked for by name (SDL_VIDEODRIVER).
+bool OpenShowWindow();
+void CloseShowWindow();
+
+// Window thread, once per look: follows the show's mode (window shown or hidden),
+// takes the newest sampled refresh and presents it when it changed the picture or
+// the window needs drawing again.
+void UpdateShowWindow();
+// Window thread: the window was exposed or resized and must be drawn whole.
+void MarkWindowDamaged();
+// Window thread: full screen on the desktop's own mode, or back to the window; the
+// mouse pointer is hidden in full screen.
+void ToggleFullScreen();
+
+// Show's thread, at every wake of its sleeps: samples Screen, the DAC and the
+// scan-line value into the newest refresh slot once per refresh, at the first call
+// after the refresh's pulse starts.
+void SampleDisplayIfDue(uint64_t nowNs);
+
+// Any thread except a signal handler: wakes the window thread's wait, for requests
+// that should not wait for its next look. (New refreshes do not wake it: it looks
+// right after each pulse start by itself, so the show's thread never hands its
+// processor to the window thread in the middle of a frame.)
+void WakeWindowThread();
+// Window thread: waits until woken or `us` microseconds have passed.
+void WaitForWake(uint64_t us);
+
+// --- clock.cpp --------------------------------------------------------------------
+
+// Sets the clock's zero to now. Called once by main before the show's thread starts.
+void StartPlatformClock();
+// Sleeps until the clock reads `ns` (or a signal arrives). Absolute, so a late wake
+// never pushes the next deadline later.
+void SleepUntilClockNs(uint64_t ns);
+
+// --- keyboard.cpp ------------------------------------------------------------------
+
+// Window thread: a key event of the window. F11 and Alt+Enter toggle full screen
+// (their releases are the window's too); every other key with a PC scan code
+// becomes the show's latest raw key event (key repeats arrive as presses).
+void HandleKeyEvent(const SDL_KeyboardEvent& key);
+
+// --- process.cpp -------------------------------------------------------------------
+
+// The show's thread's entry: runs ShowMain until PlatformExit.
+void RunShowThread();
+
+// A quit asked from outside the show: status 0 for a closed window, 128 + signal
+// number for SIGINT and SIGTERM. The first request wins.
+void RequestQuit(int status);
+// Installs the SIGINT and SIGTERM handlers (they only record the request).
+void InstallQuitSignals();
+// Show's thread, at every wake of its sleeps: a pending quit request ends the show
+// here, with the releases of the Escape abort (QuitShow). Taken once.
+void TakeQuitRequest();
+
+// Window thread: true once the show has ended, with its exit status.
+bool ProcessExitRequested(int& status);
+
+// Silences standard error for the lifetime of the object: SDL's video and sound
+// back ends probe noisily there (Wayland without a session, ALSA without a card),
+// while the show tells the user once, in its own words, what could not be opened.
+class QuietStandardError {
+  public:
+    QuietStandardError();
+    ~QuietStandardError();
+    QuietStandardError(const QuietStandardError&) = delete;
+    QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+  private:
+    int saved_;  // the real standard error, or -1 when it could not be kept
+};

@@ -1,0 +1,423 @@
+// Window and presentation: the window, the picture in it, and the hand-over of
+// sampled refreshes from the show's thread. With a GPU: the 320x400 picture texture
+// is first enlarged by whole pixels (nearest) into a second texture, then smoothly
+// fitted into the largest 4:3 rectangle of the window, so scan lines stay even at
+// any size, presented at the monitor's vsync. Where OpenGL is only a software
+// rasteriser (no GPU: virtual machines, virtual X displays), the processor
+// stretches the picture straight into the window's own image instead, at a
+// fraction of the cost. Graphics mode shows the window, text mode hides it: the
+// console is the terminal.
+#include <SDL.h>
+
+#include <algorithm>
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstring>
+#include <mutex>
+#include <utility>
+
+#include "platform/common/refresh_clock.h"
+#include "platform/display_platform.h"
+#include "platform/sdl/backend.h"
+#include "video/display.h"
+
+namespace {
+
+// --- where the picture goes ----------------------------------------------------------
+
+// The 320x400 scan-line picture: 400 scan lines of 320 pixels.
+constexpr int PictureWidth = 320;
+constexpr int PictureHeight = 400;
+
+struct PictureArea {
+    int x, y, w, h;
+};
+
+// Output rows first..last-1 (empty when first == last).
+struct RowSpan {
+    int first, last;
+};
+
+// Output columns per picture column c: the x in 0..w-1 with x * 320 / w = c.
+void CountRepeats(int w, uint16_t* repeatOf) {
+    std::fill(repeatOf, repeatOf + PictureWidth, uint16_t{0});
+    for (int x = 0; x < w; ++x) ++repeatOf[x * PictureWidth / w];
+}
+
+// Scan line shown on row y (0..h-1) of a picture h rows tall: y * 400 / h.
+int LineOfRow(int y, int h) { return static_cast<int>(static_cast<int64_t>(y) * PictureHeight / h); }
+
+// The largest 4:3 rectangle centred in an output of width x height (the bars
+// around it are black).
+PictureArea FitPicture(int width, int height) {
+    PictureArea area{};
+    if (static_cast<int64_t>(width) * 3 > static_cast<int64_t>(height) * 4) {
+        area.h = height;
+        area.w = static_cast<int>(static_cast<int64_t>(height) * 4 / 3);
+    } else {
+        area.w = width;
+        area.h = static_cast<int>(static_cast<int64_t>(width) * 3 / 4);
+    }
+    area.x = (width - area.w) / 2;
+    area.y = (height - area.h) / 2;
+    return area;
+}
+
+// Draws into a width x height frame of 0x00RRGGBB pixels (rows `pitch` pixels apart)
+// the picture stretched into FitPicture's rectangle, nearest pixel: output column x
+// of the rectangle shows picture column x * 320 / w, output row y scan line
+// y * 400 / h. With `changedLines` (400 flags) only the rows of changed scan lines
+// are drawn; without, the whole frame, black bars included. Returns the rows drawn.
+RowSpan DrawPictureNearest(const uint32_t* picture, const bool* changedLines, uint32_t* frame, int pitch, int width,
+                           int height) {
+    const PictureArea area = FitPicture(width, height);
+    uint16_t repeatOf[PictureWidth];
+    CountRepeats(area.w, repeatOf);
+    RowSpan drawn{height, 0};
+    for (int y = 0; y < height; ++y) {
+        uint32_t* row = frame + static_cast<int64_t>(y) * pitch;
+        const bool inArea = y >= area.y && y < area.y + area.h;
+        const int line = inArea ? LineOfRow(y - area.y, area.h) : -1;
+        if (changedLines && (!inArea || !changedLines[line])) continue;
+        drawn.first = std::min(drawn.first, y);
+        drawn.last = y + 1;
+        if (!inArea) {
+            std::memset(row, 0, static_cast<size_t>(width) * 4);
+            continue;
+        }
+        std::memset(row, 0, static_cast<size_t>(area.x) * 4);
+        std::memset(row + area.x + area.w, 0, static_cast<size_t>(width - area.x - area.w) * 4);
+        uint32_t* out = row + area.x;
+        if (y > area.y && LineOfRow(y - 1 - area.y, area.h) == line) {
+            std::memcpy(out, out - pitch, static_cast<size_t>(area.w) * 4);
+            continue;
+        }
+        const uint32_t* source = picture + line * PictureWidth;
+        for (int c = 0; c < PictureWidth; ++c) {
+            const uint32_t pixel = source[c];
+            for (int r = repeatOf[c]; r > 0; --r) *out++ = pixel;
+        }
+    }
+    if (drawn.first > drawn.last) drawn.first = drawn.last = 0;
+    return drawn;
+}
+
+// --- the window (window thread only) -----------------------------------------------
+
+SDL_Window* Window = nullptr;
+SDL_Renderer* Renderer = nullptr;  // null when the processor draws into the window's image
+SDL_Texture* Picture = nullptr;    // 320x400, one texel per pixel of a scan line
+SDL_Texture* Enlarged = nullptr;   // Picture at whole multiples, or null without render targets
+int EnlargedX = 0, EnlargedY = 0;  // the multiples Enlarged was made for
+int MaxTextureWidth = 0, MaxTextureHeight = 0;
+bool FullScreen = false;
+uint32_t PictureRgb[PictureWidth * PictureHeight];  // the latest refresh as 0x00RRGGBB
+uint32_t NewRgb[PictureWidth * PictureHeight];      // a new refresh, before it replaces PictureRgb
+bool LineChanged[PictureHeight] = {};               // scan lines that differ from the last present
+Refresh Uploaded{};  // the refresh shown now: an equal one needs no present
+
+bool Visible = false;         // the window is shown
+bool PictureChanged = false;  // a new refresh to present
+bool WindowDamaged = true;    // shown, exposed or resized: the whole window needs drawing
+
+// The window's first size: 1280x960, or the largest 4:3 size in steps of 64x48 that
+// fits the desktop.
+void InitialWindowSize(int& width, int& height) {
+    width = 1280;
+    height = 960;
+    SDL_Rect usable{};
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    while ((width > usable.w || height > usable.h) && width > 320) {
+        width -= 64;
+        height -= 48;
+    }
+}
+
+// Whole multiple m = ceil(target / size), at least 1, kept within the texture limit.
+int WholeMultiple(int target, int size, int limit) {
+    int m = (target + size - 1) / size;
+    if (m < 1) m = 1;
+    if (limit > 0 && m * size > limit) m = limit / size > 0 ? limit / size : 1;
+    return m;
+}
+
+// Makes Enlarged the right size for `area`; false when it cannot be had.
+bool PrepareEnlarged(const PictureArea& area) {
+    const int mx = WholeMultiple(area.w, PictureWidth, MaxTextureWidth);
+    const int my = WholeMultiple(area.h, PictureHeight, MaxTextureHeight);
+    if (Enlarged && mx == EnlargedX && my == EnlargedY) return true;
+    if (Enlarged) SDL_DestroyTexture(Enlarged);
+    Enlarged = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, PictureWidth * mx,
+                                 PictureHeight * my);
+    if (!Enlarged) return false;
+    SDL_SetTextureScaleMode(Enlarged, SDL_ScaleModeLinear);
+    EnlargedX = mx;
+    EnlargedY = my;
+    return true;
+}
+
+// True when the renderer's OpenGL driver is a software rasteriser.
+bool RendersOnProcessor(SDL_Renderer* renderer) {
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(renderer, &info) != 0) return false;
+    if (info.flags & SDL_RENDERER_SOFTWARE) return true;
+    if (std::strncmp(info.name, "opengl", 6) != 0) return false;  // opengl, opengles2
+    using GetStringFn = const unsigned char* (*)(unsigned int);
+    const auto getString = reinterpret_cast<GetStringFn>(SDL_GL_GetProcAddress("glGetString"));
+    if (!getString) return false;
+    constexpr unsigned int GlRenderer = 0x1F01;
+    const char* name = reinterpret_cast<const char*>(getString(GlRenderer));
+    if (!name) return false;
+    return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software Rasterizer");
+}
+
+void DestroyWindowAndRenderer() {
+    if (Enlarged) SDL_DestroyTexture(Enlarged);
+    if (Picture) SDL_DestroyTexture(Picture);
+    if (Renderer) SDL_DestroyRenderer(Renderer);
+    if (Window) SDL_DestroyWindow(Window);
+    Enlarged = Picture = nullptr;
+    Renderer = nullptr;
+    Window = nullptr;
+}
+
+bool CreateHiddenWindow() {
+    int width = 0, height = 0;
+    InitialWindowSize(width, height);
+    Window = SDL_CreateWindow("Quillmoor", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, width, height,
+                              SDL_WINDOW_HIDDEN | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+    return Window != nullptr;
+}
+
+// The accelerated renderer with vsync and the picture texture, black until the
+// first refresh. False when there is none, or only a software one.
+bool CreateGpuRenderer() {
+    Renderer = SDL_CreateRenderer(Window, -1, SDL_RENDERER_ACCELERATED | SDL_RENDERER_PRESENTVSYNC);
+    if (!Renderer || RendersOnProcessor(Renderer)) return false;
+    SDL_RendererInfo info{};
+    if (SDL_GetRendererInfo(Renderer, &info) == 0) {
+        MaxTextureWidth = info.max_texture_width;
+        MaxTextureHeight = info.max_texture_height;
+    }
+    Picture = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING, PictureWidth,
+                                PictureHeight);
+    if (!Picture) return false;
+    SDL_SetTextureScaleMode(Picture, SDL_ScaleModeNearest);
+    SDL_SetTextureBlendMode(Picture, SDL_BLENDMODE_NONE);
+    SDL_UpdateTexture(Picture, nullptr, PictureRgb, PictureWidth * 4);
+    return true;
+}
+
+void PresentWithGpu() {
+    int width = 0, height = 0;
+    SDL_GetRendererOutputSize(Renderer, &width, &height);
+    const PictureArea area = FitPicture(width, height);
+    const SDL_Rect rect{area.x, area.y, area.w, area.h};
+    SDL_Texture* shown = Picture;
+    if (SDL_RenderTargetSupported(Renderer) && PrepareEnlarged(area)) {
+        SDL_SetRenderTarget(Renderer, Enlarged);
+        SDL_RenderCopy(Renderer, Picture, nullptr, nullptr);
+        SDL_SetRenderTarget(Renderer, nullptr);
+        shown = Enlarged;
+    }
+    SDL_SetRenderDrawColor(Renderer, 0, 0, 0, 255);
+    SDL_RenderClear(Renderer);
+    SDL_RenderCopy(Renderer, shown, nullptr, &rect);
+    SDL_RenderPresent(Renderer);
+}
+
+// The window's own image (an X shared-memory image, not a stand-in texture). Only
+// the rows of changed scan lines are drawn and sent, unless the whole window needs it.
+void PresentWithProcessor(bool wholeWindow) {
+    SDL_Surface* surface = SDL_GetWindowSurface(Window);
+    if (!surface) return;
+    const uint32_t format = surface->format->format;
+    if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
+        // Any other pixel layout: let SDL convert while it stretches.
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(PictureRgb, PictureWidth, PictureHeight, 32,
+                                                                   PictureWidth * 4, SDL_PIXELFORMAT_RGB888);
+        if (!picture) return;
+        const PictureArea area = FitPicture(surface->w, surface->h);
+        SDL_Rect rect{area.x, area.y, area.w, area.h};
+        SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+        SDL_BlitScaled(picture, nullptr, surface, &rect);
+        SDL_FreeSurface(picture);
+        SDL_UpdateWindowSurface(Window);
+        return;
+    }
+    if (SDL_LockSurface(surface) != 0) return;
+    const RowSpan rows = DrawPictureNearest(PictureRgb, wholeWindow ? nullptr : LineChanged,
+                                            static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w,
+                                            surface->h);
+    SDL_UnlockSurface(surface);
+    if (rows.first == rows.last) return;
+    const SDL_Rect band{0, rows.first, surface->w, rows.last - rows.first};
+    SDL_UpdateWindowSurfaceRects(Window, &band, 1);
+}
+
+// Shows the window (raised) or hides it, leaving full screen first.
+void SetShowWindowVisible(bool visible) {
+    if (visible) {
+        SDL_ShowWindow(Window);
+        SDL_RaiseWindow(Window);
+    } else {
+        if (FullScreen) ToggleFullScreen();
+        SDL_HideWindow(Window);
+    }
+}
+
+// Turns a sampled refresh into the picture (the 6-bit to 8-bit and scan-line rules
+// are RefreshToRgb's). False when it shows the same picture as the refresh already
+// shown, which then needs no new present.
+bool UploadRefresh(const Refresh& refresh) {
+    if (std::memcmp(&refresh, &Uploaded, sizeof refresh) == 0) return false;
+    std::memcpy(&Uploaded, &refresh, sizeof refresh);
+    RefreshToRgb(refresh, NewRgb);
+    bool changed = false;
+    for (int line = 0; line < PictureHeight; ++line) {
+        uint32_t* shown = PictureRgb + line * PictureWidth;
+        const uint32_t* fresh = NewRgb + line * PictureWidth;
+        // Changes accumulate until a present has shown them.
+        if (std::memcmp(shown, fresh, PictureWidth * 4) == 0) continue;
+        std::memcpy(shown, fresh, PictureWidth * 4);
+        LineChanged[line] = true;
+        changed = true;
+    }
+    if (changed && Renderer) SDL_UpdateTexture(Picture, nullptr, PictureRgb, PictureWidth * 4);
+    return changed;
+}
+
+// Draws the picture into the window and presents it at the monitor's vsync.
+// `wholeWindow` after the window was shown, exposed or resized; otherwise the
+// processor's own drawing may send only the changed rows.
+void PresentPicture(bool wholeWindow) {
+    if (Renderer)
+        PresentWithGpu();
+    else
+        PresentWithProcessor(wholeWindow);
+    std::fill(LineChanged, LineChanged + PictureHeight, false);
+}
+
+// SDL video on a real display. SDL falls back to its invisible drivers when there
+// is no display; those count only when asked for by name (SDL_VIDEODRIVER).
+bool StartVideo() {
+    QuietStandardError quiet;
+    if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
+    const char* driver = SDL_GetCurrentVideoDriver();
+    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
+    if (invisible && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
+        SDL_SetError("no display found (is DISPLAY or WAYLAND_DISPLAY set?)");
+        return false;
+    }
+    return true;
+}
+
+// --- the refresh slots between the threads ---------------------------------------------
+
+// The triple buffer: each side owns one slot, the third holds the newest refresh,
+// and the two sides swap slots with it under a short lock. The newest completed
+// refresh wins; older ones are dropped.
+Refresh Slots[3];
+int FillIndex = 0;   // the show's thread's slot; only that thread changes it
+int NewestIndex = 1;
+int ShownIndex = 2;  // the window thread's slot
+bool NewestUnseen = false;
+std::mutex SlotLock;  // guards the swaps of FillIndex, NewestIndex, ShownIndex and NewestUnseen
+uint64_t RefreshesSampled = 0;  // show's thread: pulse starts seen when the display was last sampled
+
+// Show's thread: the filled slot becomes the newest refresh.
+void PublishFilledRefresh() {
+    std::lock_guard<std::mutex> guard(SlotLock);
+    std::swap(FillIndex, NewestIndex);
+    NewestUnseen = true;
+}
+
+// Window thread: the newest refresh, if one completed since the last call, else
+// null. The slot stays the window thread's until its next call.
+const Refresh* TakeNewestRefresh() {
+    std::lock_guard<std::mutex> guard(SlotLock);
+    if (!NewestUnseen) return nullptr;
+    std::swap(ShownIndex, NewestIndex);
+    NewestUnseen = false;
+    return &Slots[ShownIndex];
+}
+
+// --- what the show's thread asks of the window thread --------------------------------
+
+std::mutex WakeLock;  // guards Woken
+std::condition_variable WakeSignal;
+bool Woken = false;
+std::atomic<bool> VisibleWanted{false};
+
+void RequestWindowVisible(bool visible) {
+    VisibleWanted = visible;
+    WakeWindowThread();
+}
+
+}  // namespace
+
+// --- the display's platform operations (show's thread) ------------------------------------
+
+void PlatformGraphicsMode() { RequestWindowVisible(true); }
+
+void PlatformTextMode() { RequestWindowVisible(false); }
+
+void SampleDisplayIfDue(uint64_t nowNs) {
+    const uint64_t started = RefreshesStartedBy(nowNs);
+    if (started == RefreshesSampled) return;
+    RefreshesSampled = started;
+    SampleRefresh(Slots[FillIndex]);
+    PublishFilledRefresh();
+}
+
+// --- the window thread ---------------------------------------------------------------
+
+bool OpenShowWindow() {
+    if (!StartVideo()) return false;
+    std::memset(PictureRgb, 0, sizeof PictureRgb);
+    if (!CreateHiddenWindow()) return false;
+    if (CreateGpuRenderer()) return true;
+    // No GPU: a fresh window whose image is the window's own, not an OpenGL texture.
+    DestroyWindowAndRenderer();
+    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+    return CreateHiddenWindow();
+}
+
+void CloseShowWindow() { DestroyWindowAndRenderer(); }
+
+void UpdateShowWindow() {
+    if (VisibleWanted.load() != Visible) {
+        Visible = !Visible;
+        SetShowWindowVisible(Visible);
+        WindowDamaged = true;
+    }
+    if (const Refresh* refresh = TakeNewestRefresh())
+        if (UploadRefresh(*refresh)) PictureChanged = true;
+    if (Visible && (PictureChanged || WindowDamaged)) {
+        PresentPicture(WindowDamaged);
+        PictureChanged = WindowDamaged = false;
+    }
+}
+
+void MarkWindowDamaged() { WindowDamaged = true; }
+
+void ToggleFullScreen() {
+    FullScreen = !FullScreen;
+    SDL_SetWindowFullscreen(Window, FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+    SDL_ShowCursor(FullScreen ? SDL_DISABLE : SDL_ENABLE);
+}
+
+void WakeWindowThread() {
+    {
+        std::lock_guard<std::mutex> guard(WakeLock);
+        Woken = true;
+    }
+    WakeSignal.notify_one();
+}
+
+void WaitForWake(uint64_t us) {
+    std::unique_lock<std::mutex> lock(WakeLock);
+    WakeSignal.wait_for(lock, std::chrono::microseconds(us), [] { return Woken; });
+    Woken = false;
+}

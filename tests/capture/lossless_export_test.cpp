@@ -1,0 +1,158 @@
+// The lossless export read back: its frames, rate and duration, its pictures
+// against the show's refreshes enlarged by the size rule, its sound against the
+// show's samples, at the start of a stretch, at the show's end and at a size that
+// takes the final scaling step.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <set>
+
+#include "tests/capture/capture_fixture.h"
+#include "tests/capture/media_reader.h"
+
+namespace {
+
+constexpr double NativeRate = 25175000.0 / 359200.0;
+
+// One recording of the whole show serves every test of this file.
+const ShowRecording& Recording() {
+    static const ShowRecording recording = [] {
+        std::set<uint64_t> wanted{600, 601, 637, 699, 700, 1100};
+        for (uint64_t r = 9300; r < 9500; ++r) wanted.insert(r);
+        return RecordShow(wanted);
+    }();
+    return recording;
+}
+
+std::vector<int16_t> SamplesBetween(uint64_t first, uint64_t end) {
+    const std::vector<int16_t>& all = Recording().samples;
+    end = std::min<uint64_t>(end, all.size() / 2);
+    return std::vector<int16_t>(all.begin() + static_cast<ptrdiff_t>(2 * first),
+                                all.begin() + static_cast<ptrdiff_t>(2 * end));
+}
+
+bool Audible(const std::vector<int16_t>& samples) {
+    for (int16_t s : samples)
+        if (std::abs(s) > 1000) return true;
+    return false;
+}
+
+// Mean of |a - b| over every colour component.
+double MeanError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16}) sum += std::abs(static_cast<int>((a[i] >> shift) & 255) - static_cast<int>((b[i] >> shift) & 255));
+    return sum / (3.0 * static_cast<double>(a.size()));
+}
+
+TEST(LosslessExport, AStretchHoldsEveryRefreshAndSampleExactly) {
+    ScratchDir dir;
+    const CommandResult run =
+        RunCapture({"--from", "600", "--to", "700", "--size", "1600x1200", "stretch.mkv"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MediaFile media = ReadMedia(dir / "stretch.mkv", [](int64_t k) { return k == 0 || k == 37 || k == 99; });
+
+    EXPECT_EQ(media.videoCodec, "ffv1");
+    EXPECT_EQ(media.audioCodec, "flac");
+    EXPECT_EQ(media.width, 1600);
+    EXPECT_EQ(media.height, 1200);
+    EXPECT_EQ(media.frames, 100);
+    EXPECT_NEAR(media.frameRate, NativeRate, 1e-4);
+    EXPECT_NEAR(media.durationSeconds, 100 / NativeRate, 0.002);
+    for (const auto& [k, picture] : media.pictures)
+        EXPECT_TRUE(picture == Enlarge(Recording().pictures.at(600 + static_cast<uint64_t>(k)), 5, 3))
+            << "frame " << k << " is not refresh " << 600 + k << " with columns x5 and lines x3";
+
+    EXPECT_EQ(media.sampleRate, 44100);
+    const std::vector<int16_t> expected = SamplesBetween(FirstSampleOf(600), FirstSampleOf(700));
+    ASSERT_TRUE(Audible(expected));
+    EXPECT_TRUE(media.samples == expected) << "decoded " << media.samples.size() / 2 << " samples, expected "
+                                           << expected.size() / 2;
+}
+
+TEST(LosslessExport, TheEndHoldsTheFinaleRowsAndTheWholeClosingFade) {
+    // From inside the closing fade, no --to: to the show's last refresh and last sample.
+    ScratchDir dir;
+    const CommandResult run = RunCapture({"--from", "9300", "--size", "1600x1200", "end.mkv"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const uint64_t refreshes = Recording().refreshes;
+    const int64_t last = static_cast<int64_t>(refreshes - 9300) - 1;
+    const MediaFile media = ReadMedia(dir / "end.mkv", [&](int64_t k) { return k == 0 || k == last; });
+
+    EXPECT_EQ(media.frames, last + 1);
+    for (const auto& [k, picture] : media.pictures)
+        EXPECT_TRUE(picture == Enlarge(Recording().pictures.at(9300 + static_cast<uint64_t>(k)), 5, 3))
+            << "frame " << k;
+    const std::vector<int16_t> expected = SamplesBetween(FirstSampleOf(9300), UINT64_MAX);
+    ASSERT_TRUE(Audible(expected));
+    EXPECT_TRUE(media.samples == expected) << "decoded " << media.samples.size() / 2 << " samples, expected "
+                                           << expected.size() / 2;
+}
+
+TEST(LosslessExport, AScriptedEscapeEndsTheVideoWhereTheShowEnds) {
+    const ShowRecording aborted = RecordShow({}, 600);
+    ASSERT_LT(aborted.refreshes, Recording().refreshes);
+    ScratchDir dir;
+    const CommandResult run =
+        RunCapture({"--key", "600:1", "--from", "550", "--size", "320x240", "abort.mkv"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MediaFile media = ReadMedia(dir / "abort.mkv", [](int64_t) { return false; });
+    EXPECT_EQ(media.frames, static_cast<int64_t>(aborted.refreshes - 550));
+    const std::vector<int16_t> expected(aborted.samples.begin() + static_cast<ptrdiff_t>(2 * FirstSampleOf(550)),
+                                        aborted.samples.end());
+    EXPECT_TRUE(media.samples == expected) << "decoded " << media.samples.size() / 2 << " samples, expected "
+                                           << expected.size() / 2;
+}
+
+TEST(LosslessExport, TheLargestExactSizeIsPixelRepetitionToo) {
+    ScratchDir dir;
+    const CommandResult run =
+        RunCapture({"--from", "1100", "--to", "1101", "--size", "3200x2400", "large.mkv"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MediaFile media = ReadMedia(dir / "large.mkv", [](int64_t) { return true; });
+    ASSERT_EQ(media.frames, 1);
+    EXPECT_TRUE(media.pictures.at(0) == Enlarge(Recording().pictures.at(1100), 10, 6));
+}
+
+TEST(LosslessExport, OtherSizesScaleTheEnlargedPictureOnceAndKeepItCentredAt43) {
+    // 1920x1080: a 1440x1080 picture between black bars of 240 columns. Its
+    // enlargement is 1600x1200 (x5, x3), scaled once to 1440x1080: compare with a
+    // plain area average of that enlargement.
+    ScratchDir dir;
+    const CommandResult run =
+        RunCapture({"--from", "1100", "--to", "1101", "--size", "1920x1080", "wide.mkv"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MediaFile media = ReadMedia(dir / "wide.mkv", [](int64_t) { return true; });
+    ASSERT_EQ(media.frames, 1);
+    const std::vector<uint32_t>& frame = media.pictures.at(0);
+
+    const std::vector<uint32_t> enlarged = Enlarge(Recording().pictures.at(1100), 5, 3);
+    std::vector<uint32_t> area, expected;
+    for (int y = 0; y < 1080; ++y)
+        for (int x = 0; x < 1920; ++x) {
+            const uint32_t pixel = frame[static_cast<size_t>(y) * 1920 + static_cast<size_t>(x)];
+            if (x < 240 || x >= 1680) {
+                ASSERT_EQ(pixel, 0u) << "bar pixel " << x << "," << y;
+                continue;
+            }
+            area.push_back(pixel);
+            // Box of the enlarged picture under output pixel (x - 240, y): 10/9 of a pixel each way.
+            double sum[3] = {};
+            int n = 0;
+            for (int sy = (y * 10) / 9; sy < ((y + 1) * 10 + 8) / 9 && sy < 1200; ++sy)
+                for (int sx = ((x - 240) * 10) / 9; sx < ((x - 239) * 10 + 8) / 9 && sx < 1600; ++sx, ++n)
+                    for (int c = 0; c < 3; ++c) sum[c] += (enlarged[static_cast<size_t>(sy) * 1600 + static_cast<size_t>(sx)] >> (8 * c)) & 255;
+            uint32_t average = 0;
+            for (int c = 0; c < 3; ++c) average |= static_cast<uint32_t>(std::lround(sum[c] / n)) << (8 * c);
+            expected.push_back(average);
+        }
+    EXPECT_LT(MeanError(area, expected), 0.5);
+    // A smooth step, not a pick of the nearest pixel: edges take blended colours.
+    const std::set<uint32_t> colours(enlarged.begin(), enlarged.end());
+    size_t blended = 0;
+    for (uint32_t pixel : area) blended += colours.count(pixel) ? 0 : 1;
+    EXPECT_GT(blended, area.size() / 100) << "of " << area.size() << " pixels, " << blended << " blended";
+}
+
+}  // namespace

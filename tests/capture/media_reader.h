@@ -1,0 +1,23 @@
+// Reads a capture back through the FFmpeg libraries: stream facts, chosen
+// pictures as 0x00RRGGBB, and the sound as 16-bit interleaved stereo.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct MediaFile {
+    std::string videoCodec, audioCodec;  // libavcodec's names, empty when absent
+    int width = 0, height = 0;
+    double frameRate = 0;                // the stream's average rate
+    double durationSeconds = 0;          // the file's
+    int64_t frames = 0;                  // pictures decoded
+    std::map<int64_t, std::vector<uint32_t>> pictures;  // those asked for, by decoded index
+    int sampleRate = 0;
+    std::vector<int16_t> samples;        // interleaved stereo
+};
+
+// Decodes every packet of `path`; keeps the pictures whose index `keep` accepts.
+// Fails the current test (and returns what it has) on any error.
+MediaFile ReadMedia(const std::string& path, const std::function<bool(int64_t)>& keep);

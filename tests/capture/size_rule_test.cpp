@@ -1,0 +1,38 @@
+// The size rule's plan for the sizes the help and the README name: the 4:3 area,
+// the whole multiples (smallest that reach or exceed it) and whether a final
+// scaling step follows.
+#include <gtest/gtest.h>
+
+#include "tools/capture/picture_scaler.h"
+
+namespace {
+
+TEST(SizeRule, PlansTheAreaTheMultiplesAndTheFinalStep) {
+    struct Case {
+        int width, height;
+        int areaX, areaY, areaW, areaH, repeatX, repeatY;
+        bool finalStep;
+    } cases[] = {
+        {1440, 1080, 0, 0, 1440, 1080, 5, 3, true},    // the default: 1600x1200 scaled down
+        {1600, 1200, 0, 0, 1600, 1200, 5, 3, false},   // exact
+        {3200, 2400, 0, 0, 3200, 2400, 10, 6, false},  // exact
+        {320, 240, 0, 0, 320, 240, 1, 1, true},        // 320x400 scaled down
+        {1920, 1080, 240, 0, 1440, 1080, 5, 3, true},  // bars left and right
+        {1600, 1600, 0, 200, 1600, 1200, 5, 3, false}, // bars above and below
+        {1601, 1200, 0, 0, 1600, 1200, 5, 3, false},   // one column of bar
+        {2000, 1500, 0, 0, 2000, 1500, 7, 4, true},    // 2240x1600 scaled down
+    };
+    for (const Case& c : cases) {
+        const ScalePlan plan = PlanScale(c.width, c.height);
+        SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height));
+        EXPECT_EQ(plan.areaX, c.areaX);
+        EXPECT_EQ(plan.areaY, c.areaY);
+        EXPECT_EQ(plan.areaW, c.areaW);
+        EXPECT_EQ(plan.areaH, c.areaH);
+        EXPECT_EQ(plan.repeatX, c.repeatX);
+        EXPECT_EQ(plan.repeatY, c.repeatY);
+        EXPECT_EQ(plan.finalStep, c.finalStep);
+    }
+}
+
+}  // namespace
