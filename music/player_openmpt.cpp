@@ -118,8 +118,7 @@ uint16_t StartPlayer() {
         Stamps.Restart(Stamp{0, 0, 0, 0});
         Volume = 64;
     }
-    DeviceOpen = SoundOutputOpen(MixingRate, RenderFromDevice);
-    if (!DeviceOpen) PlatformWarn("no sound output could be opened; the show plays silently");
+    DeviceOpen = SoundOutputOpen(MixingRate, RenderFromDevice);  // the back end says why not
     return 0;
 }
 

@@ -7,7 +7,9 @@
 using SoundRenderFn = void (*)(int16_t* interleaved, uint32_t frames);
 
 // Opens the output at `rate` frames per second. Returns false when there is no
-// real device (the player then runs its silent device on PlatformClockNs).
+// real device (the player then runs its silent device on PlatformClockNs); the
+// back end has then told the user so in one line (PlatformWarn), unless the user
+// asked for no sound.
 bool SoundOutputOpen(uint32_t rate, SoundRenderFn render);
 void SoundOutputClose();
 // Frames the listener has heard by now (device clock, estimated from the last

@@ -14,7 +14,7 @@ if ! command -v npm >/dev/null 2>&1; then web_packages+=(npm); fi
 # Chromium for the browser test.
 test_packages=(chromium googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox
                libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-               dpkg-dev file lintian desktop-file-utils appstream man-db)
+               dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools evilwm)
 
 if [ "${1:-}" = "--list" ]; then
   case "${2:-}" in

@@ -89,7 +89,11 @@ void ShowMain() {
     PreparePlayer();                                     // 4
     StartPlayer();
     PlayerStarted = true;
-    StartModuleFile(TempModuleFileName, 0, &ModuleHandle);  // 5
+    if (TempModuleFault() != 0) {                        // 5: no copy to load
+        PlatformWarn(TempModuleFaultDetail());
+        PlayerFail(PlayerErrorText[TempModuleFault()]);
+    }
+    StartModuleFile(TempModuleLoadName(), 0, &ModuleHandle);
     ScrubTempFile();                                     // 6
     PlayerOps = ModulePlayerOps(ModuleHandle);           // 7
     void* block = nullptr;

@@ -15,5 +15,7 @@
 [[noreturn]] void QuitShow(int status);
 
 // Called by every back end's PlatformExit before the process ends: removes the
-// temporary module file if an error end left it (the player failing to load it).
+// temporary module file if it still exists (an end during start-up). Makes only
+// async-signal-safe calls, so a back end's immediate exit on a second signal calls
+// it from the signal handler too.
 void ShowExitCleanup();

@@ -14,7 +14,6 @@
 #include "music/stamp_ring.h"
 #include "music/worklet/music_bridge.h"
 #include "platform/clock.h"
-#include "platform/process.h"
 
 struct PlayedModule {
     uint16_t channels = 0;
@@ -65,8 +64,7 @@ uint16_t PreparePlayer() {
 uint16_t StartPlayer() {
     if (!Prepared) PlayerFail(PlayerErrorText[22]);
     Stamps.Restart(Stamp{0, 0, 0, 0});
-    WorkletOpen = WebMusicOutputOpen() != 0;
-    if (!WorkletOpen) PlatformWarn("no sound output could be opened; the show plays silently");
+    WorkletOpen = WebMusicOutputOpen() != 0;  // the page says why not
     return 0;
 }
 

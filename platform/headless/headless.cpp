@@ -143,7 +143,10 @@ void PlatformExit(int status) {
 }
 
 bool SoundOutputOpen(uint32_t, SoundRenderFn render) {
-    if (!SoundAvailable) return false;
+    if (!SoundAvailable) {
+        PlatformWarn("no sound output could be opened; the show plays silently");
+        return false;
+    }
     SoundRender = render;
     SoundOpenNs = VirtualClockNs();
     SoundDelivered = 0;

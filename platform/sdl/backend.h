@@ -8,6 +8,7 @@
 //   keyboard.cpp      keyboard (keyboard.h): key events of the show, shortcut keys
 //   process.cpp       process and console (process.h, console.h): the show's thread,
 //                     quit requests, the exit status, standard output and error
+//   options.cpp       the command line (options.h; no SDL there, the unit tests check it)
 //   main.cpp          the entry and the window thread's loop
 //
 // Three threads. The window thread is the process's main thread: it owns SDL video
@@ -21,9 +22,13 @@
 
 // --- window.cpp ----------------------------------------------------------------------
 
+// Main, before OpenShowWindow: start in full screen, and the window's first size
+// (0 x 0: the default, fitted to the desktop).
+void ChooseWindow(bool fullScreen, int width, int height);
 // Window thread, once at start: SDL video on a real display and the hidden window
-// with its renderer. False (SDL error set) when no window can be opened; SDL's
-// invisible video drivers count only when asked for by name (SDL_VIDEODRIVER).
+// with its renderer. False (SDL error set, with SDL's own reasons) when no window
+// can be opened; SDL's invisible video drivers count only when asked for by name
+// (SDL_VIDEODRIVER).
 bool OpenShowWindow();
 void CloseShowWindow();
 
@@ -50,6 +55,15 @@ void WakeWindowThread();
 // Window thread: waits until woken or `us` microseconds have passed.
 void WaitForWake(uint64_t us);
 
+// --- sound_output.cpp ------------------------------------------------------------------
+
+// Main, before any other thread: whether to open a sound output at all (--mute
+// opens none) and its level in percent, applied to what the player renders.
+void ChooseSoundOutput(bool wanted, uint32_t levelPercent);
+// Main, before the show's thread starts (SDL probes its sound drivers noisily):
+// starts SDL audio unless no sound output is wanted.
+void PrepareSoundOutput();
+
 // --- clock.cpp --------------------------------------------------------------------
 
 // Sets the clock's zero to now. Called once by main before the show's thread starts.
@@ -71,9 +85,12 @@ void HandleKeyEvent(const SDL_KeyboardEvent& key);
 void RunShowThread();
 
 // A quit asked from outside the show: status 0 for a closed window, 128 + signal
-// number for SIGINT and SIGTERM. The first request wins.
+// number for SIGHUP, SIGINT, SIGQUIT and SIGTERM. The first request wins.
 void RequestQuit(int status);
-// Installs the SIGINT and SIGTERM handlers (they only record the request).
+// Installs the handlers of SIGHUP, SIGINT, SIGQUIT and SIGTERM (the first signal
+// only records the request; another one a second or more after it ends the
+// process at once, removing the module copy, with the first request's status),
+// and ignores SIGPIPE (a closed standard output is reported, not fatal).
 void InstallQuitSignals();
 // Show's thread, at every wake of its sleeps: a pending quit request ends the show
 // here, with the releases of the Escape abort (QuitShow). Taken once.
@@ -85,6 +102,8 @@ bool ProcessExitRequested(int& status);
 // Silences standard error for the lifetime of the object: SDL's video and sound
 // back ends probe noisily there (Wayland without a session, ALSA without a card),
 // while the show tells the user once, in its own words, what could not be opened.
+// Used only in main while no other thread of ours runs, so nothing another thread
+// writes there (a sanitizer's report) is lost.
 class QuietStandardError {
   public:
     QuietStandardError();

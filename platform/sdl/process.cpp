@@ -7,8 +7,11 @@
 #include <unistd.h>
 
 #include <atomic>
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <cstring>
+#include <ctime>
 
 #include "platform/console.h"
 #include "platform/process.h"
@@ -17,12 +20,17 @@
 
 namespace {
 
-// Read by the signal handler's compare-exchange: must not need a lock.
+// Read and written by the signal handler: must not need a lock.
 static_assert(std::atomic<int>::is_always_lock_free);
+static_assert(std::atomic<int64_t>::is_always_lock_free);
+
+constexpr int64_t ImpatienceNs = 1000000000;  // a second signal this long after the first ends at once
 
 std::atomic<int> QuitStatus{-1};  // the pending quit request, or -1
 std::atomic<int> ExitStatus{-1};  // the show's exit status once it has ended, or -1
+std::atomic<int64_t> FirstSignalNs{-1};  // CLOCK_MONOTONIC at the first quit signal, or -1
 bool QuitTaken = false;           // show's thread: the quit request has been taken
+int ConsoleError = 0;             // show's thread: errno of the first console line that failed
 
 // Thrown by PlatformExit to leave the show for good; caught at the thread's entry.
 struct ShowThreadEnd {};
@@ -32,9 +40,28 @@ void RecordQuit(int status) {
     QuitStatus.compare_exchange_strong(none, status);
 }
 
-// Only async-signal-safe work: one lock-free compare-exchange. The show's thread
-// notices it at its next wait slice (at most 5 ms later).
-void OnQuitSignal(int number) { RecordQuit(128 + number); }
+int64_t MonotonicNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
+}
+
+// Only async-signal-safe work. The first signal records the quit, which the show's
+// thread takes at its next wait slice (at most 5 ms later). One that comes a second
+// or more after it, when the first has not ended the program, ends it here: the
+// module copy removed if it still exists, with the status of the quit first asked for.
+void OnQuitSignal(int number) {
+    const int savedErrno = errno;
+    const int64_t now = MonotonicNs();
+    int64_t none = -1;
+    if (FirstSignalNs.compare_exchange_strong(none, now)) {
+        RecordQuit(128 + number);
+    } else if (now - none >= ImpatienceNs) {
+        ShowExitCleanup();
+        _exit(QuitStatus.load());
+    }
+    errno = savedErrno;
+}
 
 }  // namespace
 
@@ -56,7 +83,12 @@ void RunShowThread() {
 // thread, which takes the window down and exits.
 void PlatformExit(int status) {
     ShowExitCleanup();
-    std::fflush(stdout);
+    if (std::fflush(stdout) != 0 && ConsoleError == 0) ConsoleError = errno;
+    // Text the user was meant to read and did not get: never a silent success.
+    if (ConsoleError != 0) {
+        std::fprintf(stderr, "quillmoor-intro: cannot write to standard output: %s\n", std::strerror(ConsoleError));
+        if (status == 0) status = 1;
+    }
     ExitStatus = status;
     WakeWindowThread();
     // Back to the thread's entry, never into the show; the window thread joins it.
@@ -77,8 +109,8 @@ void InstallQuitSignals() {
     action.sa_handler = OnQuitSignal;
     sigemptyset(&action.sa_mask);
     action.sa_flags = SA_RESTART;
-    sigaction(SIGINT, &action, nullptr);
-    sigaction(SIGTERM, &action, nullptr);
+    for (const int number : {SIGHUP, SIGINT, SIGQUIT, SIGTERM}) sigaction(number, &action, nullptr);
+    signal(SIGPIPE, SIG_IGN);
 }
 
 // A closed window or a signal ends the show here, on its own thread, with the
@@ -93,12 +125,13 @@ void TakeQuitRequest() {
 
 // --- standard output and error -----------------------------------------------------------
 
-// The text console is the terminal: code page 437 lines written as UTF-8.
+// The text console is the terminal: code page 437 lines written as UTF-8. A line
+// that cannot be written (a closed pipe, a full device) is reported by PlatformExit.
 void PlatformConsoleLine(const uint8_t* cp437, size_t length) {
     const std::string line = Cp437ToUtf8(cp437, length);
-    std::fwrite(line.data(), 1, line.size(), stdout);
-    std::fputc('\n', stdout);
-    std::fflush(stdout);
+    const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
+                         std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
+    if (!written && ConsoleError == 0) ConsoleError = errno != 0 ? errno : EIO;
 }
 
 void PlatformWarn(const char* message) { std::fprintf(stderr, "quillmoor-intro: %s\n", message); }

@@ -1,18 +1,25 @@
 // The desktop's sound output over SDL audio: 16-bit stereo, the music player's
-// render function as the callback, and an estimate of the frame heard right now.
+// render function as the callback at the chosen output level, and an estimate of
+// the frame heard right now.
 #include "platform/sound_output.h"
 
 #include <SDL.h>
+#include <dlfcn.h>
 
 #include <cstring>
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/process.h"
 #include "platform/sdl/backend.h"
 
 namespace {
 
 constexpr uint16_t DeviceBufferFrames = 1024;  // about 23 ms at 44,100 Hz
+
+bool Wanted = true;          // false with --mute: no sound output is opened
+uint32_t LevelPercent = 100;  // the output level, after the show's own volume
+bool AudioStarted = false;   // SDL audio is up (PrepareSoundOutput)
 
 SDL_AudioDeviceID Device = 0;
 SoundRenderFn Render = nullptr;
@@ -28,7 +35,11 @@ uint64_t LastHeard = 0;        // the last answer, so answers never go back
 void FillDeviceBuffer(void*, Uint8* stream, int length) {
     const uint64_t now = PlatformClockNs();
     const uint32_t frames = static_cast<uint32_t>(length) / 4u;
-    Render(reinterpret_cast<int16_t*>(stream), frames);
+    int16_t* samples = reinterpret_cast<int16_t*>(stream);
+    Render(samples, frames);
+    if (LevelPercent < 100)
+        for (uint32_t i = 0; i < 2 * frames; ++i)
+            samples[i] = static_cast<int16_t>(samples[i] * static_cast<int32_t>(LevelPercent) / 100);
     std::lock_guard<std::mutex> guard(ClockLock);
     DeliveredBefore = DeliveredTotal;
     DeliveredTotal += frames;
@@ -41,15 +52,43 @@ bool IsStandInDriver(const char* name) {
     return name == nullptr || std::strcmp(name, "dummy") == 0 || std::strcmp(name, "disk") == 0;
 }
 
+// ALSA reports every step of a failed probe on standard error itself, about ten
+// lines for a machine without a sound card; the show says once, in its own words,
+// that it plays silently. Its library is loaded by now if SDL uses it.
+void IgnoreAlsaMessage(const char*, int, const char*, int, const char*, ...) {}
+
+void SilenceAlsaMessages() {
+    void* alsa = dlopen("libasound.so.2", RTLD_NOW | RTLD_NOLOAD);
+    if (!alsa) return;
+    using Handler = void (*)(const char*, int, const char*, int, const char*, ...);
+    using SetHandler = int (*)(Handler);
+    if (const auto set = reinterpret_cast<SetHandler>(dlsym(alsa, "snd_lib_error_set_handler"))) set(IgnoreAlsaMessage);
+    dlclose(alsa);  // only this reference: the library stays loaded for SDL
+}
+
+// No real device: the player runs its silent device; the user hears why, once.
+bool NoDevice() {
+    PlatformWarn("no sound output could be opened; the show plays silently");
+    return false;
+}
+
 }  // namespace
 
+void ChooseSoundOutput(bool wanted, uint32_t levelPercent) {
+    Wanted = wanted;
+    LevelPercent = levelPercent < 100 ? levelPercent : 100;
+}
+
+void PrepareSoundOutput() {
+    if (!Wanted || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    AudioStarted = true;
+    SilenceAlsaMessages();
+}
+
+// Opens no device with --mute, and says nothing then: the silence was asked for.
 bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
-    QuietStandardError quiet;
-    if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return false;
-    if (IsStandInDriver(SDL_GetCurrentAudioDriver())) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+    if (!Wanted) return false;
+    if (!AudioStarted || IsStandInDriver(SDL_GetCurrentAudioDriver())) return NoDevice();
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(rate);
     wanted.format = AUDIO_S16SYS;
@@ -65,10 +104,7 @@ bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     }
     // No changes allowed: SDL converts to whatever the device really runs at.
     Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
-    if (Device == 0) {
-        SDL_QuitSubSystem(SDL_INIT_AUDIO);
-        return false;
-    }
+    if (Device == 0) return NoDevice();
     BufferFrames = granted.samples;
     SDL_PauseAudioDevice(Device, 0);
     return true;
@@ -78,7 +114,6 @@ void SoundOutputClose() {
     if (Device == 0) return;
     SDL_CloseAudioDevice(Device);  // waits for a running callback to finish
     Device = 0;
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
 // heard = clamp(deliveredBefore + (now - callbackNs) * rate / 1e9 - bufferFrames,

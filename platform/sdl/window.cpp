@@ -13,8 +13,10 @@
 #include <atomic>
 #include <chrono>
 #include <condition_variable>
+#include <cstdlib>
 #include <cstring>
 #include <mutex>
+#include <string>
 #include <utility>
 
 #include "platform/common/refresh_clock.h"
@@ -117,21 +119,34 @@ uint32_t NewRgb[PictureWidth * PictureHeight];      // a new refresh, before it 
 bool LineChanged[PictureHeight] = {};               // scan lines that differ from the last present
 Refresh Uploaded{};  // the refresh shown now: an equal one needs no present
 
+bool StartFullScreen = false;  // --fullscreen: full screen when first shown
+int ChosenWidth = 0, ChosenHeight = 0;  // --window, or 0 x 0
+
 bool Visible = false;         // the window is shown
 bool PictureChanged = false;  // a new refresh to present
 bool WindowDamaged = true;    // shown, exposed or resized: the whole window needs drawing
 
-// The window's first size: 1280x960, or the largest 4:3 size in steps of 64x48 that
-// fits the desktop.
+// The window's first size: the one chosen, else 1280x960, or the largest 4:3 size
+// in steps of 64x48 that fits the desktop, or on a desktop smaller than 320x240 the
+// largest 4:3 size that fits it (the picture then shown at less than its own size).
 void InitialWindowSize(int& width, int& height) {
+    if (ChosenWidth > 0 && ChosenHeight > 0) {
+        width = ChosenWidth;
+        height = ChosenHeight;
+        return;
+    }
     width = 1280;
     height = 960;
     SDL_Rect usable{};
-    if (SDL_GetDisplayUsableBounds(0, &usable) != 0) return;
+    if (SDL_GetDisplayUsableBounds(0, &usable) != 0 || usable.w <= 0 || usable.h <= 0) return;
     while ((width > usable.w || height > usable.h) && width > 320) {
         width -= 64;
         height -= 48;
     }
+    if (width <= usable.w && height <= usable.h) return;
+    width = std::min(usable.w, usable.h * 4 / 3);
+    height = std::max(1, width * 3 / 4);
+    width = std::max(1, width);
 }
 
 // Whole multiple m = ceil(target / size), at least 1, kept within the texture limit.
@@ -256,11 +271,14 @@ void PresentWithProcessor(bool wholeWindow) {
     SDL_UpdateWindowSurfaceRects(Window, &band, 1);
 }
 
-// Shows the window (raised) or hides it, leaving full screen first.
+// Shows the window (raised; in full screen the first time when asked for) or
+// hides it, leaving full screen first.
 void SetShowWindowVisible(bool visible) {
     if (visible) {
         SDL_ShowWindow(Window);
         SDL_RaiseWindow(Window);
+        if (StartFullScreen && !FullScreen) ToggleFullScreen();
+        StartFullScreen = false;
     } else {
         if (FullScreen) ToggleFullScreen();
         SDL_HideWindow(Window);
@@ -299,18 +317,43 @@ void PresentPicture(bool wholeWindow) {
     std::fill(LineChanged, LineChanged + PictureHeight, false);
 }
 
+// SDL's video drivers that show nothing: offscreen, dummy, and dummy with evdev input.
+bool IsInvisibleDriver(const char* name) {
+    return name && (std::strcmp(name, "offscreen") == 0 || std::strcmp(name, "dummy") == 0 ||
+                    std::strcmp(name, "evdev") == 0);
+}
+
+// Why no visible driver started: each one tried again alone, with SDL's own reason,
+// and the display variables that would have led to one.
+std::string NoDisplayReasons() {
+    std::string reasons;
+    for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
+        const char* name = SDL_GetVideoDriver(i);
+        if (!name || IsInvisibleDriver(name)) continue;
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        if (!reasons.empty()) reasons += ", ";
+        reasons += started ? std::string(name) + " started only when tried alone" : SDL_GetError();
+        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    }
+    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if (!reasons.empty()) reasons += "; ";
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) reasons += "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    else reasons += std::string("DISPLAY is '") + (x11 ? x11 : "") + "', WAYLAND_DISPLAY '" + (wayland ? wayland : "") + "'";
+    return reasons;
+}
+
 // SDL video on a real display. SDL falls back to its invisible drivers when there
 // is no display; those count only when asked for by name (SDL_VIDEODRIVER).
 bool StartVideo() {
-    QuietStandardError quiet;
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
-    const char* driver = SDL_GetCurrentVideoDriver();
-    const bool invisible = driver && (std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0);
-    if (invisible && !SDL_GetHint(SDL_HINT_VIDEODRIVER)) {
-        SDL_SetError("no display found (is DISPLAY or WAYLAND_DISPLAY set?)");
-        return false;
-    }
-    return true;
+    if (!IsInvisibleDriver(SDL_GetCurrentVideoDriver()) || SDL_GetHint(SDL_HINT_VIDEODRIVER)) return true;
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    const std::string reasons = NoDisplayReasons();
+    SDL_SetError("no display found (%s)", reasons.c_str());
+    return false;
 }
 
 // --- the refresh slots between the threads ---------------------------------------------
@@ -372,6 +415,12 @@ void SampleDisplayIfDue(uint64_t nowNs) {
 }
 
 // --- the window thread ---------------------------------------------------------------
+
+void ChooseWindow(bool fullScreen, int width, int height) {
+    StartFullScreen = fullScreen;
+    ChosenWidth = width;
+    ChosenHeight = height;
+}
 
 bool OpenShowWindow() {
     if (!StartVideo()) return false;

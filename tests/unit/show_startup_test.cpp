@@ -104,15 +104,6 @@ TEST_F(StartUpTest, FailingPositionRecordEndsWithTheMessageAndStatusOne) {
     EXPECT_TRUE(dir.Entries().empty());
 }
 
-TEST_F(StartUpTest, UnreadableModuleEndsWithThePlayersMessage) {
-    // A directory at the file's name: the module copy cannot be written or loaded.
-    std::filesystem::create_directory("ripperss.uck");
-    const ShowRecord r = RunShow();
-    EXPECT_EQ(r.result.exitStatus, 1);
-    EXPECT_EQ(r.result.console, "MIDAS Error: Unable to read file\n");
-    EXPECT_TRUE(std::filesystem::is_directory("ripperss.uck"));
-}
-
 TEST_F(StartUpTest, ModuleCopyIsOwnerOnlyAndTheScrubRemovesIt) {
     std::ofstream("ripperss.uck") << "old";
     chmod("ripperss.uck", 0666);
@@ -132,16 +123,6 @@ TEST_F(StartUpTest, ModuleCopyIsOwnerOnlyAndTheScrubRemovesIt) {
     EXPECT_TRUE(std::all_of(left.begin(), left.begin() + 57000, [](uint8_t b) { return b != 0xAA; }));
     EXPECT_NE(0, std::memcmp(left.data(), ModuleBlock, 1000));
     close(held);
-}
-
-TEST_F(StartUpTest, ScrubLeavesAFileTheShowDidNotCreate) {
-    // The module copy could not be created (a directory stands at the name); the
-    // scrub after start-up must not touch what is there.
-    std::filesystem::create_directory("ripperss.uck");
-    std::ofstream("ripperss.uck/inside") << "kept";
-    WriteModuleFile();
-    ScrubTempFile();
-    EXPECT_EQ(ReadFile("ripperss.uck/inside"), "kept");
 }
 
 TEST(Slogans, EachIsWrittenAsUtf8AndEveryIndexCanBeDrawn) {

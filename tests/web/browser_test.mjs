@@ -141,6 +141,10 @@ async function pictureInto(page, name, seconds, pictures) {
 async function escapeRun(pictures) {
     const page = await startRealTime();
     await pictureInto(page, 'EmblemSpinScene', 1.5, pictures);
+    const sound = await page.evaluate(`({worklet: QuillmoorMusic.worklet, state: QuillmoorMusic.context && QuillmoorMusic.context.state,
+        message: document.getElementById('message').textContent})`);
+    check(sound.worklet && sound.state === 'running' && sound.message === '',
+          'real time: the music plays in the audio worklet', JSON.stringify(sound));
     // F11 toggles full screen: the picture is the largest 4:3 rectangle of the screen.
     const layout = `(() => { const c = document.getElementById('picture');
         return {full: document.fullscreenElement ? document.fullscreenElement.id : '', screen: [innerWidth, innerHeight],
@@ -162,11 +166,10 @@ async function escapeRun(pictures) {
     await page.key('keyDown', 'Escape', 'Escape', 27);  // held: the next Escape test sees it
     await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
     const end = await page.evaluate(`({status: quillmoor.exitStatus, console: quillmoor.console,
-        shown: getComputedStyle(document.getElementById('picture')).visibility, moduleFileLeft: quillmoor.moduleFileLeft(),
-        warnings: quillmoor.warnings})`);
-    check(end.status === 0 && end.console.length === 0 && end.shown === 'hidden',
-          'real time: Escape ends the show with status 0, the picture gone and nothing printed', JSON.stringify(end));
-    check(end.warnings.length === 0, 'real time: the sound started (no silent-show warning)', JSON.stringify(end.warnings));
+        shown: getComputedStyle(document.getElementById('picture')).visibility, moduleFileLeft: quillmoor.moduleFileLeft()})`);
+    check(end.status === 0 && end.console.length === 0 && end.shown === 'hidden' && !end.moduleFileLeft,
+          'real time: Escape ends the show with status 0, the picture gone, nothing printed, no module file left',
+          JSON.stringify(end));
 }
 
 // --- 4. a browser without audio worklets, or without WebAssembly -----------------

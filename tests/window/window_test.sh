@@ -8,7 +8,13 @@
 #    output and no file left behind;
 #  - closing the window ends it with status 0, SIGTERM with 143 and SIGINT with
 #    130, each with nothing left;
-#  - with no display at all it says so on standard error and exits non-zero.
+#  - with no display, or one that cannot be reached, it says so on standard error
+#    with SDL's own reason and exits with status 1;
+#  - with --mute it says nothing about the missing sound output;
+#  - --help and --version answer, and a bad option is refused with status 2, all
+#    without a display (a window attempt would end with status 1);
+#  - --window 640x480 opens a window of that size and --fullscreen one that covers
+#    the screen, each showing the 4:3 picture equal to the headless refresh.
 # Usage: window_test.sh path/to/quillmoor-intro
 set -uo pipefail
 
@@ -21,6 +27,7 @@ failures=0
 
 cleanup() {
     [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
+    [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -54,9 +61,10 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 
 # --- helpers --------------------------------------------------------------------------
 # Starts the show in a fresh working directory; sets show_pid and run_dir.
+# The arguments, if any, are the program's.
 start_show() {
     run_dir=$(mktemp -d -p "$work" run.XXXX)
-    (cd "$run_dir" && exec "$program" >"$work/stdout" 2>"$work/stderr") &
+    (cd "$run_dir" && exec "$program" "$@" >"$work/stdout" 2>"$work/stderr") &
     show_pid=$!
 }
 
@@ -128,6 +136,60 @@ region_colours() {
         sed -n 's/^[^(]*(\([0-9]*\),\([0-9]*\),\([0-9]*\).*/\1,\2,\3/p' | sort -u
 }
 
+# The headless platform's refresh 140 (2.0 s, the backdrop) in $work/reference;
+# false when it cannot be rendered.
+render_reference() {
+    [ -f "$work/reference/refresh-000140.png" ] && return 0
+    mkdir -p "$work/reference"
+    (cd "$work/reference" && "$headless" --png-dir . --refresh 140 --key 150:1 >/dev/null 2>&1) &&
+        [ -f "$work/reference/refresh-000140.png" ]
+}
+
+# The picture in region `$2` of window capture `$1` (a 4:3 area) equals the headless
+# refresh 140, pixel for pixel: each scan line and column is read back from one
+# window pixel that shows it (the window draws output row y from scan line
+# y * 400 / h and column x from x * 320 / w; sampling at 75 % into each cell hits
+# such a pixel at every size above 320x400). `$3` names the case.
+check_picture_is_refresh_140() {
+    local capture=$1 area=$2 what=$3
+    if [ ! -x "$headless" ]; then
+        echo "note: $headless not built; the pixel comparison of $what is skipped"
+        return
+    fi
+    render_reference || { fail "$what: quillmoor-headless could not render refresh 140"; return; }
+    convert "$capture" -crop "$area" +repage -define sample:offset=75 -sample '320x400!' "$work/read-back.png"
+    local differing
+    differing=$(compare -metric AE "$work/reference/refresh-000140.png" "$work/read-back.png" null: 2>&1)
+    [ "$differing" = "0" ] || fail "$what: $differing pixels differ from the headless refresh 140"
+}
+
+# --- the command line, without a display ------------------------------------------------
+# Each case: arguments, status, then patterns for standard output and standard
+# error (each must match the whole output, its line ends read as spaces).
+usage_pattern='quillmoor-intro: .* usage: quillmoor-intro \[--fullscreen\] .*'
+while IFS='|' read -r args want want_out want_err; do
+    read -r -a argv <<<"$args"
+    (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$program" "${argv[@]}" \
+        >"$work/stdout" 2>"$work/stderr")
+    got=$?
+    [ "$got" = "$want" ] || fail "$args: exit status $got, not $want"
+    out=$(tr '\n' ' ' <"$work/stdout" | sed 's/ $//')
+    err=$(tr '\n' ' ' <"$work/stderr" | sed 's/ $//')
+    [[ $out =~ ^($want_out)$ ]] || fail "$args: standard output '${out:0:300}' does not match '$want_out'"
+    [[ $err =~ ^($want_err)$ ]] || fail "$args: standard error '${err:0:300}' does not match '$want_err'"
+done <<EOF
+--help|0|usage: quillmoor-intro .*--fullscreen .*--window WIDTHxHEIGHT .*--mute .*--volume 0\.\.100 .*--help .*--version .*Keys: .*Escape .*F11.*Exit status: .* 0 .* 1 .* 2 .*130.*143.*|
+--version|0|quillmoor-intro [0-9]+\.[0-9]+\.[0-9]+|
+--fullscreen --help|0|usage: .*|
+--bogus|2||quillmoor-intro: unknown option '--bogus' usage: quillmoor-intro \[--fullscreen\] .*
+--help --bogus|2||$usage_pattern
+--window 640|2||quillmoor-intro: bad value '640' for '--window' \(WIDTHxHEIGHT\) usage: .*
+--volume 101|2||quillmoor-intro: bad value '101' for '--volume' \(0\.\.100\) usage: .*
+--volume|2||quillmoor-intro: '--volume' needs a value \(0\.\.100\) usage: .*
+--mute=yes|2||$usage_pattern
+extra|2||quillmoor-intro: unexpected argument 'extra' usage: .*
+EOF
+
 # --- the picture, then Escape -------------------------------------------------------------
 start_show
 if ! wait_for_window; then
@@ -180,6 +242,40 @@ fi
 [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
 show_pid=""
 
+# --- the start size and full screen ------------------------------------------------------
+# --window 640x480: exactly 4:3, so the picture fills it; --fullscreen: the window
+# covers the 2048x1536 screen (4:3 too). Both show the headless refresh. Full screen
+# is the window manager's to grant: a minimal one (evilwm) runs for that case.
+wm_pid=""
+for case in "--window 640x480|640x480|640x480+0+0" "--fullscreen|2048x1536|2048x1536+0+0"; do
+    IFS='|' read -r option want_size area <<<"$case"
+    read -r -a argv <<<"$option"
+    if [ "$option" = --fullscreen ]; then
+        evilwm -fn fixed >"$work/wm.log" 2>&1 &
+        wm_pid=$!
+        sleep 0.5
+    fi
+    start_show "${argv[@]}"
+    if ! wait_for_window; then
+        fail "$option: no Quillmoor window appeared"; cat "$work/stderr"
+    else
+        sleep_until_shown_for 2000
+        size=$(xdotool getwindowgeometry "$window_id" | sed -n 's/^ *Geometry: //p')
+        [ "$size" = "$want_size" ] || fail "$option: the window is $size, not $want_size"
+        import -window "$window_id" "$work/window.png"
+        check_picture_is_refresh_140 "$work/window.png" "$area" "$option"
+        kill -TERM "$show_pid"
+        expect_clean_end "$option" 143
+    fi
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+    show_pid=""
+    if [ -n "$wm_pid" ]; then
+        kill "$wm_pid" 2>/dev/null
+        wait "$wm_pid" 2>/dev/null
+        wm_pid=""
+    fi
+done
+
 # --- closing the window -----------------------------------------------------------------
 # As a window manager asks: the show ends at once, even in a wait with no Escape test
 # (the backdrop's, at 1 s), with status 0 and nothing left behind.
@@ -210,14 +306,34 @@ for case in "TERM 143 4000" "INT 130 0"; do
 done
 
 # --- no display -------------------------------------------------------------------------
-run_dir=$(mktemp -d -p "$work" run.XXXX)
-(cd "$run_dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$program" \
-    >"$work/stdout" 2>"$work/stderr")
-exit_status=$?
-[ "$exit_status" != 0 ] || fail "no display: exit status 0"
-grep -q 'quillmoor-intro: cannot open a window' "$work/stderr" ||
-    fail "no display: no clear message on standard error: $(head -c 300 "$work/stderr")"
-check_clean_end "no display"
+# None set, or one that cannot be reached: status 1 and one line with SDL's own
+# reason for the X11 driver and what the display variables say.
+for case in "|neither DISPLAY nor WAYLAND_DISPLAY is set" ":4242|DISPLAY is ':4242', WAYLAND_DISPLAY ''"; do
+    IFS='|' read -r display want <<<"$case"
+    run_dir=$(mktemp -d -p "$work" run.XXXX)
+    (cd "$run_dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${display:+DISPLAY=$display} \
+        timeout 20 "$program" >"$work/stdout" 2>"$work/stderr")
+    exit_status=$?
+    [ "$exit_status" = 1 ] || fail "no display ${display:-set}: exit status $exit_status, not 1"
+    message=$(cat "$work/stderr")
+    [[ $message == "quillmoor-intro: cannot open a window: no display found ("*"x11 not available"*"; $want)" ]] ||
+        fail "no display ${display:-set}: the message is '${message:0:300}'"
+    check_clean_end "no display ${display:-set}"
+done
+
+# --- no sound output asked for ---------------------------------------------------------------
+# --mute: the show runs without a word about the missing sound output.
+start_show --mute
+if ! wait_for_window; then
+    fail "--mute: no Quillmoor window appeared"; cat "$work/stderr"
+else
+    sleep_until_shown_for 1000
+    kill -TERM "$show_pid"
+    expect_clean_end --mute 143
+    [ -s "$work/stderr" ] && fail "--mute: printed on standard error: $(head -c 300 "$work/stderr")"
+fi
+[ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+show_pid=""
 
 if [ "$failures" -ne 0 ]; then
     echo "window test: $failures failure(s)"

@@ -1,0 +1,705 @@
+#!/usr/bin/env bash
+# The show started in hostile conditions: closed standard descriptors, a module copy
+# that cannot go where it should or that someone tampers with, a full file system,
+# restrictive umasks, signals at the moment the copy exists.
+#
+# Also the smaller faults: a screen smaller than the picture, no thread to spare for
+# the show, and a slogan that cannot be written (a closed pipe, a full device).
+#
+# Every case runs in a directory of its own (the working directory, $TMPDIR and
+# whatever the case plants) and checks the exit status, what was printed, that no
+# file there changed (names, types, modes, owners, sizes and checksums before and
+# after) and so that nothing is left behind. Cases run on quillmoor-headless (the
+# same start-up on the virtual clock, ended by a scripted Escape) where they can,
+# and on quillmoor-intro in a virtual X display with SDL's dummy sound where the
+# window, the terminal or signals matter.
+#
+# As root the show runs as nobody (65534) where a case needs an ordinary user, a
+# second owner is a bare numeric uid, and the small full file system is a tmpfs
+# with a size limit in a private mount namespace. Without root those cases are
+# skipped with a message.
+#
+# Usage: hostile_test.sh BUILD_DIR
+set -uo pipefail
+
+build=$(realpath "${1:?usage: hostile_test.sh BUILD_DIR}")
+here=$(dirname "$(realpath "$0")")
+source_dir=$(realpath "$here/../..")
+
+# As root: again inside a private mount namespace, so the test's mounts vanish with it.
+if [ "$(id -u)" = 0 ] && [ -z "${QUILLMOOR_HOSTILE_NS:-}" ] && unshare --mount --propagation private true 2>/dev/null; then
+    QUILLMOOR_HOSTILE_NS=1 exec unshare --mount --propagation private "$0" "$@"
+fi
+
+headless="$build/quillmoor-headless"
+intro="$build/quillmoor-intro"
+module_size=54575
+show_uid=$(id -u)
+other_uid=""  # the owner of a planted file; empty when no second user is at hand
+if [ "$show_uid" = 0 ]; then
+    show_uid=65534
+    other_uid=4242
+fi
+can_mount=""
+[ -n "${QUILLMOOR_HOSTILE_NS:-}" ] && can_mount=1
+
+work=$(mktemp -d /tmp/quillmoor-hostile-XXXXXX)
+chmod 755 "$work"
+xvfb_pid=""
+show_pid=""
+watch_pid=""
+other_xvfb_pids=()
+slogan_pids=()
+failures=0
+passed=0
+skipped=0
+results=()
+
+cleanup() {
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
+    [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
+    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    for p in "${other_xvfb_pids[@]}" "${slogan_pids[@]}"; do kill "$p" 2>/dev/null; done
+    for m in $(awk -v w="$work" 'index($2, w) == 1 { print $2 }' /proc/mounts | sort -r); do umount "$m"; done
+    rm -rf "$work"
+}
+trap cleanup EXIT
+
+# In a sanitizer build: the desktop's libraries keep a few blocks until exit.
+cat >"$work/lsan.supp" <<'EOF'
+leak:libdbus-1.so
+leak:libGLX_mesa.so
+EOF
+export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
+export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+unset XDG_RUNTIME_DIR
+
+# --- the case's directory and what it checks ---------------------------------------
+# Each case gets $case (its own directory), $run (the working directory, owned by
+# the show's user), $tmp ($TMPDIR, likewise) and an empty list of notes.
+new_case() {
+    case_name=$1
+    case=$(mktemp -d -p "$work" case.XXXX)
+    chmod 755 "$case"
+    run="$case/run"
+    tmp="$case/tmp"
+    mkdir "$run" "$tmp"
+    chown "$show_uid" "$run" "$tmp"
+    case_failed=""
+    note=""
+    err_target=""
+}
+
+fail() {
+    echo "FAIL: $case_name: $*"
+    case_failed=1
+}
+
+# Every entry under $case: path, type, mode, owner, size; then the checksum of every file.
+snapshot() {
+    (cd "$case" && find . -mindepth 1 -not -path './out*' -not -path './err*' -not -path './events' \
+        -not -path './inotify.log' -not -path './status' -printf '%p %y %m %U %s\n' | sort &&
+        find . -type f -not -path './out*' -not -path './err*' -not -path './inotify.log' -not -path './status' -print0 |
+        sort -z | xargs -0r sha256sum)
+}
+
+# Runs "$@" as the show's user (nobody when the test is root).
+as_show_user() {
+    if [ "$(id -u)" = 0 ]; then
+        setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- "$@"
+    else
+        "$@"
+    fi
+}
+
+# Compares the outcome with the expectations: status, standard output (exactly;
+# "-" when it cannot be seen), each line of standard error against a pattern, and
+# the snapshot against $expected_snapshot (by default the one taken before).
+check_outcome() {
+    local want_status=$1 want_out=$2 err_pattern=$3
+    [ "$status" = "$want_status" ] || fail "exit status $status, not $want_status"
+    if [ "$want_out" != "-" ]; then
+        local got_out
+        got_out=$(cat "$case/out")
+        [ "$got_out" = "$want_out" ] || fail "standard output was '$(head -c 300 "$case/out")', not '$want_out'"
+    fi
+    if [ -f "$case/err" ]; then
+        local bad
+        bad=$(grep -Ev "$err_pattern" "$case/err" | head -n 3)
+        [ -z "$bad" ] || fail "unexpected on standard error: $bad"
+    fi
+    local after
+    after=$(snapshot)
+    if [ "$after" != "$expected_snapshot" ]; then
+        fail "files changed or left behind:"
+        diff <(echo "$expected_snapshot") <(echo "$after") | sed 's/^/    /' | head -n 20
+    fi
+}
+
+finish_case() {
+    local line="$case_name: "
+    if [ -n "$case_failed" ]; then
+        failures=$((failures + 1))
+        line+="FAILED"
+    else
+        passed=$((passed + 1))
+        line+="passed"
+    fi
+    [ -n "$note" ] && line+=" ($note)"
+    results+=("$line")
+}
+
+skip_case() {
+    skipped=$((skipped + 1))
+    results+=("$1: skipped ($2)")
+    echo "skip: $1: $2"
+}
+
+# --- the headless program -------------------------------------------------------------
+headless_end='^quillmoor-headless: ended with status [0-9]+ after [0-9]+ refreshes'
+
+mkdir -m 1777 "$work/music"
+
+# Runs the headless show in $run as the show's user until the Escape at refresh 300
+# (or to its end with "whole"), recording its music in $music; `umask_value` and
+# `descriptors` shape its start.
+run_headless() {
+    local length=${1:-escape} umask_value=${umask_value:-022} descriptors=${descriptors:-}
+    music="$work/music/$(basename "$case").wav"
+    local args=(--key 300:1 --wav "$music")
+    [ "$length" = whole ] && args=(--wav "$music")
+    (
+        cd "$run" || exit 99
+        umask "$umask_value"
+        export TMPDIR="$tmp"
+        case "$descriptors" in
+            *0*) exec 0<&- ;;
+        esac
+        exec 1>"$case/out" 2>"$case/err"
+        case "$descriptors" in *1*) exec 1>&- ;; esac
+        case "$descriptors" in *2*) exec 2>&- ;; esac
+        as_show_user "$headless" "${args[@]}"
+    )
+    status=$?
+}
+
+# The music of a headless run that ended on the Escape must be the show's own,
+# sample for sample: that of the same run in an ordinary directory.
+check_music() {
+    cmp -s "$music" "$work/music/reference.wav" || fail "the music differs from the show's own"
+}
+
+# The reference: an ordinary writable directory.
+case_reference() {
+    new_case "an ordinary directory"
+    expected_snapshot=$(snapshot)
+    run_headless
+    check_outcome 0 "" "$headless_end"
+    cp "$music" "$work/music/reference.wav"
+    [ "$(stat -c %s "$music")" -gt 700000 ] || fail "the run recorded no music"
+    finish_case
+}
+
+# A file the player would refuse ("SCRX" for the format's "SCRM"): had the show
+# loaded it instead of its own copy, it would end with status 1.
+plant_foreign_module() {
+    sed 's/SCRM/SCRX/' "$source_dir/assets/quillmoor.s3m" >"$1"
+}
+
+# A directory the show's user may not write, holding a stale module of an earlier run.
+case_read_only_directory() {
+    new_case "read-only directory with a stale module"
+    plant_foreign_module "$run/ripperss.uck"
+    chmod 444 "$run/ripperss.uck"
+    chown 0 "$run" "$run/ripperss.uck" 2>/dev/null
+    chmod 555 "$run"
+    expected_snapshot=$(snapshot)
+    run_headless
+    check_outcome 0 "" "$headless_end"
+    check_music
+    chmod 755 "$run"
+    finish_case
+}
+
+# Another user's file at the name in a sticky, world-writable directory: the show
+# may not remove it and must neither write nor load it (it is a module the player
+# would refuse, so loading it would end the show with status 1).
+case_planted_in_sticky_directory() {
+    if [ -z "$other_uid" ]; then
+        skip_case "another owner's module in a sticky directory" "needs root for a second user"
+        return
+    fi
+    new_case "another owner's module in a sticky directory"
+    chown 0 "$run"
+    chmod 1777 "$run"
+    plant_foreign_module "$run/ripperss.uck"
+    chown "$other_uid:$other_uid" "$run/ripperss.uck"
+    chmod 644 "$run/ripperss.uck"
+    expected_snapshot=$(snapshot)
+    run_headless
+    check_outcome 0 "" "$headless_end"
+    check_music
+    finish_case
+}
+
+# A tmpfs of 128 KiB with 4 KiB free, at `$1`.
+mount_full_file_system() {
+    mount -t tmpfs -o size=128k,mode=1777 tmpfs "$1" || return 1
+    head -c $((124 * 1024)) /dev/zero >"$1/filler" 2>/dev/null
+    chmod 644 "$1/filler"
+    local free
+    free=$(stat -f -c '%a * %S' "$1")
+    [ $((free)) -le 4096 ] || { echo "note: $((free)) bytes free on the small file system"; }
+    return 0
+}
+
+# The working directory on a full file system: the copy goes to $TMPDIR instead.
+case_full_working_directory() {
+    if [ -z "$can_mount" ]; then
+        skip_case "full file system (4 KiB free)" "needs root and a private mount namespace"
+        return
+    fi
+    new_case "full file system (4 KiB free)"
+    mount_full_file_system "$run" || { fail "cannot mount a tmpfs"; finish_case; return; }
+    expected_snapshot=$(snapshot)
+    run_headless
+    check_outcome 0 "" "$headless_end"
+    check_music
+    finish_case
+}
+
+# The working directory and $TMPDIR both full: the player's error end naming the cause.
+case_full_everywhere() {
+    if [ -z "$can_mount" ]; then
+        skip_case "full file system, \$TMPDIR full too" "needs root and a private mount namespace"
+        return
+    fi
+    new_case "full file system, \$TMPDIR full too"
+    mount_full_file_system "$run" || { fail "cannot mount a tmpfs"; finish_case; return; }
+    mkdir -m 1777 "$run/tmp"
+    tmp="$run/tmp"
+    expected_snapshot=$(snapshot)
+    run_headless
+    check_outcome 1 "MIDAS Error: Disk full" \
+        "$headless_end|^the module copy cannot be written in the current directory \(No space left on device\); nor in $tmp \(No space left on device\)$"
+    finish_case
+}
+
+case_umask() {
+    new_case "umask $1"
+    expected_snapshot=$(snapshot)
+    umask_value=$1 run_headless
+    check_outcome 0 "" "$headless_end"
+    check_music
+    finish_case
+}
+
+# All three standard descriptors closed, to the show's end (the slogan is lost: it
+# goes to /dev/null).
+case_headless_closed_descriptors() {
+    new_case "headless, descriptors 0, 1 and 2 closed, whole show"
+    expected_snapshot=$(snapshot)
+    descriptors=012 run_headless whole
+    check_outcome 0 - ""
+    finish_case
+}
+
+# --- timing a fault to the moment the copy exists ------------------------------------
+# Watches $run for new entries (inotify); the events arrive on descriptor 4.
+watch_creations() {
+    mkfifo "$case/events"
+    inotifywait -m -e create --format '%f' "$run" >"$case/events" 2>"$case/inotify.log" &
+    watch_pid=$!
+    exec 4<"$case/events"
+    for _ in $(seq 100); do
+        grep -q 'Watches established' "$case/inotify.log" 2>/dev/null && return 0
+        sleep 0.05
+    done
+    fail "inotifywait did not start: $(cat "$case/inotify.log")"
+    return 1
+}
+
+stop_watching() {
+    exec 4<&-
+    kill "$watch_pid" 2>/dev/null
+    wait "$watch_pid" 2>/dev/null
+    watch_pid=""
+}
+
+# Freezes the show (SIGSTOP) as soon as "ripperss.uck" is created; sets caught=1
+# when the copy was still there at that moment.
+freeze_at_copy() {
+    caught=0
+    local name
+    while read -r -t 20 -u 4 name; do
+        if [ "$name" = ripperss.uck ]; then
+            kill -STOP "$show_pid" 2>/dev/null
+            [ -e "$run/ripperss.uck" ] && caught=1
+            return 0
+        fi
+    done
+    return 1
+}
+
+# --- the program in a window ------------------------------------------------------------
+start_display() {
+    source "$source_dir/scripts/start-xvfb.sh"
+    start_xvfb "$work" 1024x768x24 || return 1
+    export SDL_AUDIODRIVER=dummy
+}
+
+# A second virtual display of size `$2`, its files in directory `$1`: sets
+# other_display, leaving DISPLAY on the first one.
+other_xvfb_pids=()
+start_other_display() {
+    local main_display=$DISPLAY main_pid=$xvfb_pid
+    mkdir -p "$1"
+    start_xvfb "$1" "$2" || { DISPLAY=$main_display; xvfb_pid=$main_pid; return 1; }
+    other_display=$DISPLAY
+    other_xvfb_pids+=("$xvfb_pid")
+    export DISPLAY=$main_display
+    xvfb_pid=$main_pid
+}
+
+# Starts quillmoor-intro in $run (as the test's own user), with `descriptors`
+# closed; sets show_pid.
+start_intro() {
+    local descriptors=${descriptors:-}
+    (
+        cd "$run" || exit 99
+        export TMPDIR="$tmp"
+        case "$descriptors" in *0*) exec 0<&- ;; esac
+        exec 1>"$case/out" 2>"${err_target:-$case/err}"
+        case "$descriptors" in *1*) exec 1>&- ;; esac
+        case "$descriptors" in *2*) exec 2>&- ;; esac
+        exec "$intro"
+    ) &
+    show_pid=$!
+}
+
+wait_for_window() {
+    for _ in $(seq 200); do
+        xdotool search --onlyvisible --name '^Quillmoor$' >/dev/null 2>&1 && return 0
+        kill -0 "$show_pid" 2>/dev/null || return 1
+        sleep 0.05
+    done
+    return 1
+}
+
+# Waits up to `$1` seconds for the show to end; sets status (124 when it did not,
+# and then it is killed).
+wait_for_end() {
+    local tenths=$(($1 * 10))
+    for _ in $(seq "$tenths"); do
+        if ! kill -0 "$show_pid" 2>/dev/null; then
+            wait "$show_pid" 2>/dev/null
+            status=$?
+            show_pid=""
+            return 0
+        fi
+        sleep 0.1
+    done
+    kill -KILL "$show_pid" 2>/dev/null
+    wait "$show_pid" 2>/dev/null
+    show_pid=""
+    status=124
+    fail "the show did not end within $1 s"
+    return 1
+}
+
+intro_warning='^quillmoor-intro: no sound output could be opened; the show plays silently$'
+
+# A closed standard descriptor: the show starts, shows its window and ends on
+# SIGTERM with status 143, nothing printed and nothing left.
+case_intro_closed() {
+    local closed=$1
+    new_case "window, descriptor(s) $(echo "$closed" | sed 's/./&, /g; s/, $//') closed"
+    expected_snapshot=$(snapshot)
+    descriptors=$closed start_intro
+    if wait_for_window; then
+        sleep 0.5
+        kill -TERM "$show_pid"
+    else
+        fail "no window appeared"
+    fi
+    wait_for_end 10
+    local out_expect=""
+    [[ $closed == *1* ]] && out_expect=-
+    check_outcome 143 "$out_expect" "$intro_warning"
+    finish_case
+}
+
+# Standard input and output closed and no place for the copy: the error end's
+# message must not go into the display connection; the show ends with status 1.
+case_intro_closed_error_end() {
+    new_case "window, descriptors 0 and 1 closed, no place for the copy"
+    mkdir "$run/ripperss.uck"
+    tmp="$case/missing"
+    expected_snapshot=$(snapshot)
+    descriptors=01 start_intro
+    wait_for_end 20
+    check_outcome 1 - \
+        "$intro_warning|^quillmoor-intro: the module copy cannot be written in the current directory \(File exists\); nor in $tmp \(No such file or directory\)$"
+    finish_case
+}
+
+# Makes standard error a pipe that is already full (its reader, descriptor 5,
+# reads nothing yet): the show stalls on its first warning, the missing sound
+# output, which comes between writing the copy and loading it.
+stall_standard_error() {
+    mkfifo "$case/pipe"
+    exec 5<>"$case/pipe"
+    head -c 65536 /dev/zero >&5
+    err_target="$case/pipe"
+}
+
+# Waits until the copy exists in $run; false after 5 s.
+wait_for_copy() {
+    for _ in $(seq 100); do
+        [ -e "$run/ripperss.uck" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# Lets the stalled show go on: reads its standard error into $case/err from here on.
+release_standard_error() {
+    exec 6<"$case/pipe"
+    (
+        exec 5<&-  # the reader must not hold a writing end too
+        tr -d '\0' <&6 >"$case/err"
+    ) &
+    drain_pid=$!
+    exec 5<&- 6<&-
+    rm -f "$case/pipe"
+}
+
+# Someone renames a file of theirs over the copy before the player has loaded it:
+# the show loads its own bytes (that file would be refused) and leaves the file alone.
+case_renamed_over_copy() {
+    new_case "a file renamed over the copy before the load"
+    plant_foreign_module "$run/planted"
+    expected_snapshot=$(snapshot | sed 's#^\./run/planted #./run/ripperss.uck #; s#  \./run/planted$#  ./run/ripperss.uck#' | sort)
+    stall_standard_error
+    start_intro
+    if wait_for_copy; then
+        mv "$run/planted" "$run/ripperss.uck"
+    else
+        fail "the copy never appeared"
+    fi
+    release_standard_error
+    if wait_for_window; then
+        sleep 0.5
+        kill -TERM "$show_pid"
+    else
+        fail "no window appeared"
+    fi
+    wait_for_end 10
+    wait "$drain_pid"
+    check_outcome 143 "" "$intro_warning"
+    finish_case
+}
+
+# SIGHUP or SIGQUIT while the copy exists: the show ends like on SIGTERM, with
+# status 128 + signal and the copy removed.
+case_signal_at_copy() {
+    local signal=$1 want=$2
+    new_case "SIG$signal while the copy exists"
+    local tries=0 hits=0
+    while [ $tries -lt 3 ]; do
+        tries=$((tries + 1))
+        rm -f "$case/events"
+        expected_snapshot=$(snapshot)
+        watch_creations || break
+        start_intro
+        if freeze_at_copy; then
+            kill -"$signal" "$show_pid"
+            kill -CONT "$show_pid" 2>/dev/null
+        else
+            fail "the copy was never created"
+        fi
+        wait_for_end 10
+        stop_watching
+        hits=$((hits + caught))
+        check_outcome "$want" "" "$intro_warning"
+        [ -n "$case_failed" ] && break
+        [ "$caught" = 1 ] && break
+    done
+    note="the copy existed at the signal in $hits of $tries tries"
+    [ "$hits" = 0 ] && fail "the signal never arrived while the copy existed"
+    finish_case
+}
+
+# The first SIGINT or SIGTERM cannot end the show (it is stuck writing its warning
+# into a full pipe, with the copy present); a second one within the second is
+# ignored, one after it ends the show at once, with the same status and the copy
+# removed.
+case_second_signal() {
+    local signal=$1 want=$2
+    new_case "a second SIG$signal after a stuck first one"
+    expected_snapshot=$(snapshot)
+    stall_standard_error
+    start_intro
+    wait_for_copy || fail "the copy never appeared"
+    sleep 0.3
+    kill -"$signal" "$show_pid"
+    sleep 0.3
+    kill -"$signal" "$show_pid"  # within the second: ignored
+    sleep 1.0
+    kill -0 "$show_pid" 2>/dev/null || fail "the show ended before the second signal after the first second"
+    [ -e "$run/ripperss.uck" ] || fail "the copy was gone before the second signal"
+    kill -"$signal" "$show_pid"
+    wait_for_end 2
+    release_standard_error
+    wait "$drain_pid"
+    check_outcome "$want" "" "$intro_warning"
+    finish_case
+}
+
+# A screen smaller than the picture's own 320x400 at 4:3: the window fits it,
+# still 4:3, and lies wholly on it.
+case_small_screen() {
+    new_case "a 320x200 screen"
+    if ! start_other_display "$work/small-screen" 320x200x24; then
+        fail "the 320x200 display did not start"
+        finish_case
+        return
+    fi
+    expected_snapshot=$(snapshot)
+    local main_display=$DISPLAY
+    export DISPLAY=$other_display
+    start_intro
+    if wait_for_window; then
+        local id geometry x y w h
+        id=$(xdotool search --onlyvisible --name '^Quillmoor$' | head -n1)
+        geometry=$(xdotool getwindowgeometry --shell "$id")
+        x=$(echo "$geometry" | sed -n 's/^X=//p')
+        y=$(echo "$geometry" | sed -n 's/^Y=//p')
+        w=$(echo "$geometry" | sed -n 's/^WIDTH=//p')
+        h=$(echo "$geometry" | sed -n 's/^HEIGHT=//p')
+        note="window ${w}x${h} at $x,$y"
+        { [ "$x" -ge 0 ] && [ "$y" -ge 0 ] && [ $((x + w)) -le 320 ] && [ $((y + h)) -le 200 ]; } ||
+            fail "the window ${w}x${h} at $x,$y is not wholly on the 320x200 screen"
+        [ $((w * 3 - h * 4)) -le 4 ] && [ $((h * 4 - w * 3)) -le 4 ] || fail "the window ${w}x${h} is not 4:3"
+        kill -TERM "$show_pid"
+    else
+        fail "no window appeared"
+    fi
+    wait_for_end 10
+    export DISPLAY=$main_display
+    check_outcome 143 "" "$intro_warning"
+    finish_case
+}
+
+# With no thread to spare for the show (a process limit of 2 for its user, who runs
+# nothing else), one line says so and the status is 1.
+case_thread_limit() {
+    if [ "$(id -u)" != 0 ]; then
+        skip_case "no thread for the show" "needs root to run as a user with no other processes"
+        return
+    fi
+    new_case "no thread for the show"
+    expected_snapshot=$(snapshot)
+    (
+        cd "$run" || exit 99
+        export TMPDIR="$tmp"
+        exec >"$case/out" 2>"$case/err"
+        exec setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- bash -c 'ulimit -u 2 && exec "$0"' "$intro"
+    ) &
+    show_pid=$!
+    wait_for_end 20
+    check_outcome 1 "" "^quillmoor-intro: cannot start the show's thread: Resource temporarily unavailable$"
+    [ "$(grep -c . "$case/err")" = 1 ] || fail "not one line on standard error"
+    finish_case
+}
+
+# The slogan cannot be written: standard output is a pipe whose reader has gone
+# (| head -c0) or a full device. Each runs the whole show (2 1/4 minutes, on a
+# display of its own beside the other cases); at the end one line says so and the
+# status is 1: never 0, and never death by SIGPIPE (141).
+slogan_cases=()
+start_slogan_case() {
+    local kind=$1
+    new_case "the slogan into $kind"
+    snapshot >"$work/$(basename "$case").expected"
+    (
+        cd "$run" || exit 99
+        export TMPDIR="$tmp" DISPLAY="$slogan_display"
+        if [ "$kind" = "a closed pipe" ]; then
+            "$intro" 2>"$case/err" | head -c0
+            echo "${PIPESTATUS[0]}" >"$case/status"
+        else
+            "$intro" >/dev/full 2>"$case/err"
+            echo "$?" >"$case/status"
+        fi
+    ) &
+    slogan_pids+=($!)
+    slogan_cases+=("$case|$kind")
+}
+
+finish_slogan_cases() {
+    local entry pid i=0
+    for entry in "${slogan_cases[@]}"; do
+        pid=${slogan_pids[$i]}
+        i=$((i + 1))
+        IFS='|' read -r case kind <<<"$entry"
+        case_name="the slogan into $kind"
+        case_failed=""
+        note=""
+        run="$case/run"
+        for _ in $(seq 2400); do
+            kill -0 "$pid" 2>/dev/null || break
+            sleep 0.1
+        done
+        if kill -0 "$pid" 2>/dev/null; then
+            fail "the show did not end within 4 minutes"
+            pkill -KILL -P "$pid" 2>/dev/null
+        fi
+        wait "$pid" 2>/dev/null
+        status=$(cat "$case/status" 2>/dev/null || echo none)
+        expected_snapshot=$(cat "$work/$(basename "$case").expected")
+        local reason="Broken pipe"
+        [ "$kind" = "a full device" ] && reason="No space left on device"
+        check_outcome 1 - "$intro_warning|^quillmoor-intro: cannot write to standard output: $reason$"
+        grep -q "cannot write to standard output: $reason" "$case/err" || fail "no line says the slogan was lost"
+        finish_case
+    done
+}
+
+# --- the table -----------------------------------------------------------------------
+case_reference
+case_read_only_directory
+case_planted_in_sticky_directory
+case_full_working_directory
+case_full_everywhere
+case_umask 0277
+case_umask 0777
+case_headless_closed_descriptors
+
+if [ -x "$intro" ] && start_display; then
+    if start_other_display "$work/slogan-display" 1024x768x24; then
+        slogan_display=$other_display
+        start_slogan_case "a closed pipe"
+        start_slogan_case "a full device"
+    else
+        skip_case "the slogan into a closed pipe or a full device" "no second virtual display"
+    fi
+    for closed in 0 1 2 012; do case_intro_closed "$closed"; done
+    case_intro_closed_error_end
+    case_renamed_over_copy
+    case_signal_at_copy HUP 129
+    case_signal_at_copy QUIT 131
+    case_second_signal INT 130
+    case_second_signal TERM 143
+    case_small_screen
+    case_thread_limit
+    finish_slogan_cases
+else
+    skip_case "the cases in a window" "no quillmoor-intro or no virtual display"
+fi
+
+echo
+echo "hostile conditions:"
+for r in "${results[@]}"; do echo "  $r"; done
+echo "$passed passed, $failures failed, $skipped skipped"
+[ "$failures" -eq 0 ]

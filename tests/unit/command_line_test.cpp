@@ -1,0 +1,166 @@
+// The programs' command line: long options, values read strictly, one line for
+// what is wrong; and the standard descriptors a program finds open at entry.
+#include <gtest/gtest.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "platform/common/command_line.h"
+#include "platform/common/standard_descriptors.h"
+#include "platform/sdl/options.h"
+
+namespace {
+
+TEST(CommandLine, ValuesAreReadStrictly) {
+    struct Case {
+        const char* text;
+        bool good;
+        uint32_t width, height;
+    };
+    const Case sizes[] = {
+        {"640x480", true, 640, 480}, {"32x32", true, 32, 32},   {"16384x16384", true, 16384, 16384},
+        {"31x480", false, 0, 0},     {"640x16385", false, 0, 0}, {"640", false, 0, 0},
+        {"640x", false, 0, 0},       {"x480", false, 0, 0},      {"640X480", false, 0, 0},
+        {"640x480x2", false, 0, 0},  {"-640x480", false, 0, 0},  {" 640x480", false, 0, 0},
+        {"99999999999999999999x1", false, 0, 0},
+    };
+    for (const Case& c : sizes) {
+        uint32_t w = 0, h = 0;
+        EXPECT_EQ(ReadSize(c.text, 32, 16384, &w, &h), c.good) << c.text;
+        if (c.good) {
+            EXPECT_EQ(w, c.width) << c.text;
+            EXPECT_EQ(h, c.height) << c.text;
+        }
+    }
+    uint32_t n = 7;
+    EXPECT_TRUE(ReadNumber("0", 0, 100, &n));
+    EXPECT_EQ(n, 0u);
+    EXPECT_TRUE(ReadNumber("100", 0, 100, &n));
+    EXPECT_EQ(n, 100u);
+    for (const char* bad : {"101", "", "+5", "-0", "5%", "1e2", "4294967296"}) EXPECT_FALSE(ReadNumber(bad, 0, 100, &n)) << bad;
+}
+
+TEST(CommandLine, EachArgumentIsTakenOrNamedInTheError) {
+    bool quiet = false;
+    std::string level;
+    const std::vector<CommandLineOption> options = {
+        {"quiet", nullptr, [&](const char*) { quiet = true; return true; }},
+        {"level", "0..9", [&](const char* v) { level = v; return v[0] >= '0' && v[0] <= '9' && v[1] == 0; }},
+    };
+    struct Case {
+        std::vector<const char*> args;
+        std::string error;
+        bool quiet;
+        std::string level;
+    };
+    const Case cases[] = {
+        {{}, "", false, ""},
+        {{"--quiet", "--level", "3"}, "", true, "3"},
+        {{"--level=4"}, "", false, "4"},
+        {{"--level", "3", "--level", "5"}, "", false, "5"},
+        {{"--loud"}, "unknown option '--loud'", false, ""},
+        {{"-q"}, "unexpected argument '-q'", false, ""},
+        {{"file"}, "unexpected argument 'file'", false, ""},
+        {{"--"}, "unexpected argument '--'", false, ""},
+        {{"--quiet=yes"}, "'--quiet' takes no value", false, ""},
+        {{"--level"}, "'--level' needs a value (0..9)", false, ""},
+        {{"--level", "12"}, "bad value '12' for '--level' (0..9)", false, "12"},
+        {{"--level="}, "bad value '' for '--level' (0..9)", false, ""},
+    };
+    for (const Case& c : cases) {
+        quiet = false;
+        level.clear();
+        std::vector<const char*> argv = {"program"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options), c.error) << c.error;
+        EXPECT_EQ(quiet, c.quiet) << c.error;
+        EXPECT_EQ(level, c.level) << c.error;
+    }
+}
+
+// quillmoor-intro's own options: what each good command line sets, and the line
+// each bad one is refused with.
+TEST(IntroOptions, GoodAndBadCommandLines) {
+    struct Case {
+        std::vector<const char*> args;
+        IntroCommand command;
+        std::string error;
+        bool fullScreen = false;
+        uint32_t width = 0, height = 0;
+        bool mute = false;
+        uint32_t volume = 100;
+    };
+    const Case cases[] = {
+        {{}, IntroCommand::Play, ""},
+        {{"--fullscreen"}, IntroCommand::Play, "", true},
+        {{"--window", "640x480"}, IntroCommand::Play, "", false, 640, 480},
+        {{"--window=1600x900", "--mute"}, IntroCommand::Play, "", false, 1600, 900, true},
+        {{"--volume", "0"}, IntroCommand::Play, "", false, 0, 0, false, 0},
+        {{"--volume=55", "--fullscreen", "--mute"}, IntroCommand::Play, "", true, 0, 0, true, 55},
+        {{"--help"}, IntroCommand::Help, ""},
+        {{"--mute", "--help", "--version"}, IntroCommand::Help, "", false, 0, 0, true},
+        {{"--version"}, IntroCommand::Version, ""},
+        {{"--help", "--bogus"}, IntroCommand::BadUsage, "unknown option '--bogus'"},
+        {{"-h"}, IntroCommand::BadUsage, "unexpected argument '-h'"},
+        {{"--window", "640"}, IntroCommand::BadUsage, "bad value '640' for '--window' (WIDTHxHEIGHT)"},
+        {{"--window", "0x0"}, IntroCommand::BadUsage, "bad value '0x0' for '--window' (WIDTHxHEIGHT)"},
+        {{"--window", "16385x480"}, IntroCommand::BadUsage, "bad value '16385x480' for '--window' (WIDTHxHEIGHT)"},
+        {{"--window"}, IntroCommand::BadUsage, "'--window' needs a value (WIDTHxHEIGHT)"},
+        {{"--volume", "101"}, IntroCommand::BadUsage, "bad value '101' for '--volume' (0..100)"},
+        {{"--volume", "-1"}, IntroCommand::BadUsage, "bad value '-1' for '--volume' (0..100)"},
+        {{"--volume", "50%"}, IntroCommand::BadUsage, "bad value '50%' for '--volume' (0..100)"},
+        {{"--mute=1"}, IntroCommand::BadUsage, "'--mute' takes no value"},
+        {{"--full"}, IntroCommand::BadUsage, "unknown option '--full'"},
+    };
+    for (const Case& c : cases) {
+        std::vector<const char*> argv = {"quillmoor-intro"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string joined;
+        for (const char* a : c.args) joined += std::string(a) + " ";
+        IntroOptions options;
+        std::string error;
+        EXPECT_EQ(ReadIntroOptions(static_cast<int>(argv.size()), argv.data(), &options, &error), c.command) << joined;
+        EXPECT_EQ(error, c.error) << joined;
+        if (c.command == IntroCommand::BadUsage) continue;
+        EXPECT_EQ(options.fullScreen, c.fullScreen) << joined;
+        EXPECT_EQ(options.windowWidth, c.width) << joined;
+        EXPECT_EQ(options.windowHeight, c.height) << joined;
+        EXPECT_EQ(options.mute, c.mute) << joined;
+        EXPECT_EQ(options.volume, c.volume) << joined;
+    }
+    // The help names every option and every exit status.
+    for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--help",
+                             "--version", "Escape", "F11", "Ctrl+C", "  0 ", "  1 ", "  2 ", "129", "130", "131", "143"})
+        EXPECT_NE(std::string(IntroHelpText).find(word), std::string::npos) << word;
+}
+
+// In a child started with descriptors 0..2 closed: after the call each is open on
+// /dev/null, and the next file opened is not one of them.
+TEST(StandardDescriptors, ClosedOnesAreOpenedOnDevNull) {
+    struct stat null{};
+    ASSERT_EQ(stat("/dev/null", &null), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        close(0);
+        close(2);
+        int code = 0;
+        OpenClosedStandardDescriptors();
+        for (int fd = 0; fd <= 2; ++fd) {
+            struct stat st{};
+            if (fstat(fd, &st) != 0) code |= 1 << fd;
+            else if (fd != 1 && st.st_rdev != null.st_rdev) code |= 8 << fd;
+        }
+        if (fcntl(0, F_GETFL) & O_ACCMODE) code |= 64;  // standard input is read-only
+        const int next = open("/dev/null", O_RDONLY);
+        if (next <= 2) code |= 128;
+        _exit(code);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+
+}  // namespace
