@@ -17,11 +17,8 @@
 #include <string>
 #include <vector>
 
-<<<<<<< HEAD
 #include "platform/common/refresh_hash.h"
-=======
 #include "platform/common/standard_descriptors.h"
->>>>>>> main
 #include "platform/headless/headless.h"
 #include "show/scene_marks.h"
 #include "tools/headless_outputs.h"
@@ -80,12 +77,8 @@ std::vector<char> WavBytes(const std::vector<int16_t>& samples) {
 }  // namespace
 
 int main(int argc, char** argv) {
-<<<<<<< HEAD
-    std::string pngDir, wavPath, hashPath;
-=======
     OpenClosedStandardDescriptors();
-    std::string pngDir, wavPath;
->>>>>>> main
+    std::string pngDir, wavPath, hashPath;
     uint64_t every = 0;
     std::set<uint64_t> chosen;
     std::vector<ScriptedKey> keys;
