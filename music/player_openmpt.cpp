@@ -1,13 +1,10 @@
 // The module player over libopenmpt. The music is rendered in small chunks and
-// every chunk leaves a stamp (frame, position, row), so a query answers with the
+// every chunk leaves a stamp (music/stamp_ring.h), so a query answers with the
 // position of the sample the listener hears now, not of the last one rendered.
 // With a sound device the device's audio thread renders; on the silent device
 // (and on the headless clock) the queries render on demand up to the show's clock.
-#include <fcntl.h>
 #include <libopenmpt/libopenmpt.hpp>
-#include <unistd.h>
 
-#include <cerrno>
 #include <cmath>
 #include <cstring>
 #include <memory>
@@ -16,9 +13,10 @@
 #include <streambuf>
 #include <vector>
 
+#include "music/module_load.h"
 #include "music/player.h"
+#include "music/stamp_ring.h"
 #include "platform/clock.h"
-#include "platform/console.h"
 #include "platform/process.h"
 #include "platform/sound_output.h"
 
@@ -31,11 +29,6 @@ namespace {
 
 constexpr uint32_t MixingRate = 44100;
 constexpr uint32_t ChunkFrames = 64;  // 1.45 ms: the resolution of the position stamps
-
-struct Stamp {
-    uint64_t endFrame;  // the stamp holds for frames before this one, back to the previous stamp
-    uint16_t position, row, pattern;
-};
 
 // libopenmpt's log goes nowhere: the user sees the show's own messages only.
 struct NullBuffer : std::streambuf {
@@ -51,23 +44,7 @@ PlayedModule* Playing = nullptr;
 uint8_t Volume = 64;
 uint64_t RenderedFrames = 0;  // frames rendered (or silence delivered) so far
 uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
-// The stamps of music rendered but not yet heard, oldest first, in a fixed ring
-// so that the audio thread never allocates (8,192 chunks: 11.9 s of music).
-constexpr size_t StampCapacity = 8192;
-Stamp StampRing[StampCapacity];
-size_t StampFirst = 0, StampCount = 0;
-Stamp LastStamp{0, 0, 0, 0};
-
-void ClearStamps() { StampFirst = StampCount = 0; }
-
-void PushStamp(const Stamp& stamp) {
-    if (StampCount == StampCapacity) {  // far behind: forget the oldest
-        StampFirst = (StampFirst + 1) % StampCapacity;
-        --StampCount;
-    }
-    StampRing[(StampFirst + StampCount) % StampCapacity] = stamp;
-    ++StampCount;
-}
+StampRing Stamps;
 
 // Renders `frames` frames into `out` (or discards them when out is null), leaving stamps.
 void RenderLocked(int16_t* out, uint32_t frames) {
@@ -80,10 +57,9 @@ void RenderLocked(int16_t* out, uint32_t frames) {
             if (got < n) std::memset(dest + 2 * got, 0, (n - got) * 2 * sizeof(int16_t));
             for (uint32_t i = 0; i < 2 * n; ++i) dest[i] = static_cast<int16_t>(dest[i] * Volume / 64);
             openmpt::module& m = *Playing->module;
-            LastStamp = Stamp{RenderedFrames + n, static_cast<uint16_t>(m.get_current_order()),
+            Stamps.Push(Stamp{RenderedFrames + n, static_cast<uint16_t>(m.get_current_order()),
                               static_cast<uint16_t>(m.get_current_row()),
-                              static_cast<uint16_t>(m.get_current_pattern())};
-            PushStamp(LastStamp);
+                              static_cast<uint16_t>(m.get_current_pattern())});
         } else {
             std::memset(dest, 0, n * 2 * sizeof(int16_t));
         }
@@ -98,34 +74,14 @@ void RenderFromDevice(int16_t* interleaved, uint32_t frames) {
     RenderLocked(interleaved, frames);
 }
 
-uint64_t SilentFramesNow() {
-    const uint64_t ns = PlatformClockNs() - SilentStartNs;
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * MixingRate / 1000000000u);
-}
-
-// The stamp of the chunk that holds frame `heard`: the oldest one that does not
-// end before it. Stamps of chunks already heard are dropped; the newest is always
-// kept (when rendering falls behind, it is the best answer there is).
-Stamp StampForLocked(uint64_t heard) {
-    while (StampCount > 1 && StampRing[StampFirst].endFrame < heard) {
-        StampFirst = (StampFirst + 1) % StampCapacity;
-        --StampCount;
-    }
-    return StampCount > 0 ? StampRing[StampFirst] : LastStamp;
-}
-
 uint16_t ReadInfo(PlayerInfoRecord* info) {
     // Before the lock: the cue pause sleeps and may end the show there, whose
     // EndModule and ShutPlayer take the lock themselves.
     PlatformPlayerPolled();
-    const uint64_t heard = DeviceOpen ? SoundOutputHeardFrames() : SilentFramesNow();
+    const uint64_t heard = DeviceOpen ? SoundOutputHeardFrames() : SilentFramesSince(SilentStartNs);
     std::lock_guard<std::mutex> guard(Lock);
     if (!DeviceOpen && heard > RenderedFrames) RenderLocked(nullptr, static_cast<uint32_t>(heard - RenderedFrames));
-    const Stamp s = StampForLocked(heard);
-    info->position = s.position;
-    info->row = s.row;
-    info->pattern = s.pattern;
-    if (info->channelRecords) std::memset(info->channelRecords, 0, info->channelCount * 11u);
+    FillPlayerInfo(info, Stamps.For(heard));
     return 0;
 }
 
@@ -147,25 +103,6 @@ void KeepTickLength(openmpt::module& module) {
     module.ctl_set_floatingpoint("play.tempo_factor", exact / (std::round(exact) + 0.5));
 }
 
-// The whole file into `bytes`; 0, or the error code of what went wrong.
-uint16_t ReadWholeFile(const char* fileName, std::vector<char>* bytes) {
-    const int fd = open(fileName, O_RDONLY | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? 23 : 13;  // "File does not exist", "Unable to open file"
-    char block[16384];
-    for (;;) {
-        const ssize_t n = read(fd, block, sizeof block);
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) {
-            close(fd);
-            return 14;  // "Unable to read file"
-        }
-        if (n == 0) break;
-        bytes->insert(bytes->end(), block, block + n);
-    }
-    close(fd);
-    return 0;
-}
-
 }  // namespace
 
 uint16_t PreparePlayer() {
@@ -178,8 +115,7 @@ uint16_t StartPlayer() {
     {
         std::lock_guard<std::mutex> guard(Lock);
         RenderedFrames = 0;
-        ClearStamps();
-        LastStamp = Stamp{0, 0, 0, 0};
+        Stamps.Restart(Stamp{0, 0, 0, 0});
         Volume = 64;
     }
     DeviceOpen = SoundOutputOpen(MixingRate, RenderFromDevice);  // the back end says why not
@@ -189,11 +125,7 @@ uint16_t StartPlayer() {
 uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHandleType* module) {
     (void)extraChannels;  // the show asks for no extra channels
     std::vector<char> bytes;
-    const uint16_t loadError = ReadWholeFile(fileName, &bytes);
-    if (loadError != 0) PlayerFail(PlayerErrorText[loadError]);
-    // Scream Tracker 3 only, told from the header within the first 1,084 bytes.
-    if (bytes.size() < 96 || bytes[29] != 16 || std::memcmp(bytes.data() + 44, "SCRM", 4) != 0)
-        PlayerFail("Unknown module format");
+    LoadModuleFileOrFail(fileName, &bytes);
     auto played = std::make_unique<PlayedModule>();
     try {
         played->module = std::make_unique<openmpt::module>(bytes, NullLog);
@@ -212,8 +144,7 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
             SilentStartNs = PlatformClockNs();
             RenderedFrames = 0;
         }
-        LastStamp = Stamp{RenderedFrames, 0, 0, 0};
-        ClearStamps();
+        Stamps.Restart(Stamp{RenderedFrames, 0, 0, 0});
     }
     *module = Playing;
     return 0;
@@ -228,7 +159,7 @@ uint16_t EndModule(ModuleHandleType module) {
     {
         std::lock_guard<std::mutex> guard(Lock);
         if (Playing == module) Playing = nullptr;
-        ClearStamps();
+        Stamps.Clear();
     }
     delete module;  // outside the lock: the audio thread goes on with silence meanwhile
     return 0;
@@ -245,17 +176,9 @@ uint16_t ShutPlayer() {
         std::lock_guard<std::mutex> guard(Lock);
         left = Playing;
         Playing = nullptr;
-        ClearStamps();
+        Stamps.Clear();
     }
     delete left;
     Prepared = false;
     return 0;
-}
-
-void PlayerFail(const char* message) {
-    const std::string line = std::string("MIDAS Error: ") + message;
-    PlatformConsoleLine(reinterpret_cast<const uint8_t*>(line.data()), line.size());
-    ShutPlayer();
-    // A failure must not look like success to whoever started the show.
-    PlatformExit(1);
 }
