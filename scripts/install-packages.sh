@@ -1,25 +1,36 @@
 #!/usr/bin/env bash
-# Installs the Debian packages the show needs to build and play ("play") or also
-# to run every test ("test"), only those missing; uses sudo when not root.
-# "--list play" and "--list test" print one list, a name a line, and install nothing.
+# Installs the Debian packages the show needs to build and play ("play"), to build
+# its web page ("web"), or to run every test ("test", the web page's included), only
+# those missing; uses sudo when not root.
+# "--list play", "--list web" and "--list test" print one list, a name a line, and
+# install nothing ("test" without the web page's).
 set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev libpng-dev)
-test_packages=(googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox
+# Emscripten for the page, npm for its libopenmpt (npm only where no npm is on the
+# PATH: a Node.js from elsewhere brings its own, and conflicts with Debian's npm).
+web_packages=(emscripten node-acorn)
+if ! command -v npm >/dev/null 2>&1; then web_packages+=(npm); fi
+# Chromium for the browser test.
+test_packages=(chromium googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox
                libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
                dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools evilwm)
 
 if [ "${1:-}" = "--list" ]; then
   case "${2:-}" in
     play) printf '%s\n' "${play_packages[@]}" ;;
+    web) printf '%s\n' "${web_packages[@]}" ;;
     test) printf '%s\n' "${test_packages[@]}" ;;
-    *) echo "usage: $0 [play|test] | --list play|test" >&2; exit 2 ;;
+    *) echo "usage: $0 [play|web|test] | --list play|web|test" >&2; exit 2 ;;
   esac
   exit 0
 fi
 
 packages=("${play_packages[@]}")
-if [ "${1:-play}" = "test" ]; then packages+=("${test_packages[@]}"); fi
+case "${1:-play}" in
+  web) packages+=("${web_packages[@]}") ;;
+  test) packages+=("${web_packages[@]}" "${test_packages[@]}") ;;
+esac
 
 missing=()
 for p in "${packages[@]}"; do

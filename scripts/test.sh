@@ -1,6 +1,8 @@
 #!/usr/bin/env bash
 # Builds everything (installing what is missing) and runs every test: the unit and
-# end-to-end tests, the real-window test, the install and Debian package test,
+# end-to-end tests, the real-window test, the web page's tests (its music rules in
+# Node.js, the page in headless Chromium; they build the page), the install and
+# Debian package test,
 # and the tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
 # Tests and benchmarks are asked for, so that a missing package stops here
 # instead of leaving them out.

@@ -29,8 +29,13 @@ void WriteSlogan(uint16_t index) {
     if (ExitSlogans[index].second) WriteLine(ExitSlogans[index].second);
 }
 
+// The engine's output is the same in every C++ library, a distribution's is not:
+// draws at or above the largest multiple of 10 below 2^32 are drawn again, so the
+// remainder is even and a seed picks the same slogan on every platform.
 uint16_t SloganIndexForSeed(uint32_t seed) {
     std::mt19937 random(seed);
-    std::uniform_int_distribution<uint16_t> index(0, 9);
-    return index(random);
+    constexpr uint32_t Limit = 4294967290u;  // 10 * 429496729
+    uint32_t draw = random();
+    while (draw >= Limit) draw = random();
+    return static_cast<uint16_t>(draw % 10);
 }

@@ -1,10 +1,11 @@
 // Runs the whole show on the headless platform's virtual clock, far faster than
 // real time, and writes what it showed and played: chosen refreshes as PNG
 // pictures (320x400, as the display shows them), the music as a WAV file, and a
-// log of the scenes with the refresh each one started on.
+// log of the scenes with the refresh each one started on, and the hash of every
+// refresh (the page's test mode gives the same hashes).
 //
 //   quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]... [--wav FILE]
-//                      [--key REFRESH:SCANCODE]... [--seed N] [--scenes]
+//                      [--key REFRESH:SCANCODE]... [--seed N] [--scenes] [--hashes FILE]
 //
 // The directories it is told to write into are created, and every output is
 // checked before the show starts: a path that cannot be made ends the program
@@ -16,6 +17,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/refresh_hash.h"
 #include "platform/common/standard_descriptors.h"
 #include "platform/headless/headless.h"
 #include "show/scene_marks.h"
@@ -68,7 +70,7 @@ std::vector<char> WavBytes(const std::vector<int16_t>& samples) {
 [[noreturn]] void Usage() {
     std::fprintf(stderr,
                  "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]... [--wav FILE]\n"
-                 "                          [--key REFRESH:SCANCODE]... [--seed N] [--scenes]\n");
+                 "                          [--key REFRESH:SCANCODE]... [--seed N] [--scenes] [--hashes FILE]\n");
     std::exit(2);
 }
 
@@ -76,7 +78,7 @@ std::vector<char> WavBytes(const std::vector<int16_t>& samples) {
 
 int main(int argc, char** argv) {
     OpenClosedStandardDescriptors();
-    std::string pngDir, wavPath;
+    std::string pngDir, wavPath, hashPath;
     uint64_t every = 0;
     std::set<uint64_t> chosen;
     std::vector<ScriptedKey> keys;
@@ -93,6 +95,7 @@ int main(int argc, char** argv) {
         else if (arg == "--wav") wavPath = value();
         else if (arg == "--seed") seed = static_cast<uint32_t>(std::strtoul(value().c_str(), nullptr, 10));
         else if (arg == "--scenes") PrintScenes = true;
+        else if (arg == "--hashes") hashPath = value();
         else if (arg == "--key") {
             const std::string v = value();
             const size_t colon = v.find(':');
@@ -108,6 +111,8 @@ int main(int argc, char** argv) {
     if (!pngDir.empty() && !PrepareOutputDirectory(pngDir, &error)) OutputFault(error);
     PendingFile wav;
     if (!wavPath.empty() && !OpenPendingFile(wavPath, &wav, &error)) OutputFault(error);
+    PendingFile hashFile;
+    if (!hashPath.empty() && !OpenPendingFile(hashPath, &hashFile, &error)) OutputFault(error);
 
     HeadlessReset();
     HeadlessSetTimeOfDay(seed);
@@ -115,8 +120,14 @@ int main(int argc, char** argv) {
     SceneObserver = LogScene;
     std::vector<uint32_t> rgb(320 * 400);
     bool writeFailed = false;
-    if (!pngDir.empty()) {
+    std::vector<char> hashes;  // "REFRESH HASH" lines
+    if (!pngDir.empty() || !hashPath.empty()) {
         HeadlessSetRefreshObserver([&](uint64_t number, const Refresh& refresh) {
+            if (!hashPath.empty()) {
+                const std::string line = std::to_string(number) + " " + RefreshHashText(RefreshHash(refresh)) + "\n";
+                hashes.insert(hashes.end(), line.begin(), line.end());
+            }
+            if (pngDir.empty()) return;
             if (!chosen.count(number) && !(every > 0 && number % every == 0)) return;
             RefreshToRgb(refresh, rgb.data());
             char name[64];
@@ -137,6 +148,10 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "quillmoor-headless: ended with status %d after %llu refreshes (%.3f s of show)\n",
                  result.exitStatus, static_cast<unsigned long long>(result.refreshes),
                  static_cast<double>(result.endTimeNs) / 1e9);
+    if (!hashPath.empty() && !CommitPendingFile(&hashFile, hashes, &error)) {
+        std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+        return 1;
+    }
     if (!wavPath.empty() && !CommitPendingFile(&wav, WavBytes(audio), &error)) {
         std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
         return 1;

@@ -8,6 +8,7 @@
 #include "platform/common/heard_clock.h"
 #include "platform/common/refresh_clock.h"
 #include "platform/common/show_waits.h"
+#include "platform/common/virtual_clock.h"
 #include "platform/console.h"
 #include "platform/display_platform.h"
 #include "platform/keyboard.h"
@@ -18,9 +19,7 @@
 
 namespace {
 
-uint64_t NowNs = 0;
 uint64_t LateWakeNs = 0;       // how much later than asked every sleep ends
-uint64_t NextPulse = 1;        // index of the next pulse start to sample (pulse k at k periods)
 uint8_t ScanCode = 0;
 uint32_t TimeOfDay = 0;
 std::vector<ScriptedKey> KeyScript;
@@ -73,7 +72,7 @@ void ApplyKeysUpTo(uint64_t ns) {
 
 // Frames the listener has heard by now: the device plays at exactly 44,100 Hz.
 uint64_t HeardNow() {
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(NowNs - SoundOpenNs) * 44100u / 1000000000u);
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(VirtualClockNs() - SoundOpenNs) * 44100u / 1000000000u);
 }
 
 // Renders the music up to the current virtual time plus the device's buffer
@@ -98,7 +97,7 @@ void PumpPullingOutput() {
     const HeadlessPullingOutput& out = PullingSetup;
     CallbackBlock.resize(2 * static_cast<size_t>(out.callbackFrames));
     const uint64_t period = static_cast<uint64_t>(out.callbackFrames) * 1000000000u / (44100u * out.speed);
-    while (NextCallbackNs <= NowNs) {
+    while (NextCallbackNs <= VirtualClockNs()) {
         const uint64_t t = NextCallbackNs;
         if (out.stallForNs > 0 && t >= out.stallFromNs && t < out.stallFromNs + out.stallForNs) {
             NextCallbackNs = out.stallFromNs + out.stallForNs;
@@ -116,30 +115,26 @@ void PumpPullingOutput() {
     }
 }
 
+// A refresh's pulse starts: keys due by then, the sampled picture, the music heard by then.
+void OnPulse(uint64_t number) {
+    ApplyKeysUpTo(VirtualClockNs());
+    ApplyKeysAtRefresh(number);
+    if (RefreshObserver) {
+        SampleRefresh(Sample);
+        RefreshObserver(number, Sample);
+    }
+    if (AudioObserver) Pulling ? PumpPullingOutput() : PumpSound();
+}
+
 // Moves the virtual clock to `ns`, sampling every refresh whose pulse starts on the way.
 void AdvanceTo(uint64_t ns) {
-    for (;;) {
-        const uint64_t pulseNs = NsAtTicks(NextPulse * TicksPerRefresh);
-        if (pulseNs > ns) break;
-        NowNs = pulseNs;
-        ApplyKeysUpTo(NowNs);
-        const uint64_t number = NextPulse - 1;
-        ApplyKeysAtRefresh(number);
-        if (RefreshObserver) {
-            SampleRefresh(Sample);
-            RefreshObserver(number, Sample);
-        }
-        ++NextPulse;
-        if (AudioObserver) Pulling ? PumpPullingOutput() : PumpSound();
-    }
-    NowNs = ns;
-    ApplyKeysUpTo(NowNs);
+    VirtualClockAdvanceTo(ns, OnPulse);
+    ApplyKeysUpTo(VirtualClockNs());
 }
 
 // Back to virtual time 0 with nothing sampled, no key down and no output.
 void Rewind() {
-    NowNs = 0;
-    NextPulse = 1;
+    VirtualClockReset();
     ResetShowWaits();
     ScanCode = 0;
     NextTimedKey = 0;
@@ -153,12 +148,12 @@ void Rewind() {
 
 // --- the platform operations -------------------------------------------------
 
-uint64_t PlatformClockNs() { return NowNs; }
+uint64_t PlatformClockNs() { return VirtualClockNs(); }
 
 // Virtual time moves only here: straight to the deadline (or as much later as
 // HeadlessSetLateWake asks), sampling every refresh on the way.
 void PlatformWaitUntil(uint64_t deadline) {
-    if (deadline > NowNs) AdvanceTo(deadline + LateWakeNs);
+    if (deadline > VirtualClockNs()) AdvanceTo(deadline + LateWakeNs);
 }
 
 void PlatformGraphicsMode() {
@@ -194,10 +189,10 @@ bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
         return false;
     }
     SoundRender = render;
-    SoundOpenNs = NowNs;
+    SoundOpenNs = VirtualClockNs();
     SoundDelivered = 0;
-    PullingClock.Open(NowNs, rate, PullingSetup.queueFrames);
-    NextCallbackNs = NowNs;
+    PullingClock.Open(VirtualClockNs(), rate, PullingSetup.queueFrames);
+    NextCallbackNs = VirtualClockNs();
     return true;
 }
 
@@ -212,8 +207,8 @@ uint64_t SoundOutputHeardFrames() {
         return HeardNow();
     }
     PumpPullingOutput();
-    if (SoundRender) StandInAt(NowNs);
-    return PullingClock.HeardAt(NowNs);
+    if (SoundRender) StandInAt(VirtualClockNs());
+    return PullingClock.HeardAt(VirtualClockNs());
 }
 
 // --- controls for tests and tools ------------------------------------------
@@ -231,9 +226,9 @@ void HeadlessReset() {
     Rewind();
 }
 
-uint64_t HeadlessTimeNs() { return NowNs; }
-uint64_t HeadlessRefreshCount() { return NextPulse - 1; }
-void HeadlessAdvance(uint64_t ns) { AdvanceTo(NowNs + ns); }
+uint64_t HeadlessTimeNs() { return VirtualClockNs(); }
+uint64_t HeadlessRefreshCount() { return VirtualRefreshesStarted(); }
+void HeadlessAdvance(uint64_t ns) { AdvanceTo(VirtualClockNs() + ns); }
 void HeadlessSetScanCode(uint8_t code) { ScanCode = code; }
 void HeadlessSetTimeOfDay(uint32_t value) { TimeOfDay = value; }
 void HeadlessSetLateWake(uint64_t ns) { LateWakeNs = ns; }
@@ -280,6 +275,6 @@ HeadlessRunResult HeadlessRunShow() {
     }
     result.console = Console;
     result.refreshes = HeadlessRefreshCount();
-    result.endTimeNs = NowNs;
+    result.endTimeNs = VirtualClockNs();
     return result;
 }

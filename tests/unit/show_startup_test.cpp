@@ -152,6 +152,9 @@ TEST(Slogans, EachIsWrittenAsUtf8AndEveryIndexCanBeDrawn) {
         drawn.insert(index);
     }
     EXPECT_EQ(drawn.size(), 10u);
+    // The draw is the engine's first output, 3499211612 for its default seed 5489 in
+    // every C++ library, reduced modulo 10: the browser's build prints the same slogan.
+    EXPECT_EQ(SloganIndexForSeed(5489), 2);
 }
 
 TEST(PlayerErrors, MemoryServiceCodes) {

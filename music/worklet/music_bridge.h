@@ -1,0 +1,25 @@
+// The page's side of the music player (library_music.js over quillmoor-music.js):
+// the audio worklet when the page could start sound, else libopenmpt on the show's
+// own thread.
+#pragma once
+
+extern "C" {
+// 1 when the page's audio worklet runs (the page starts it on the viewer's click).
+int WebMusicOutputOpen();
+void WebMusicOutputClose();
+// Hands the module to libopenmpt (the worklet's, or with `onDemand` the page's own)
+// and waits for its verdict: the channel count, or -1 when it rejects the module.
+int WebMusicLoad(const char* bytes, int size, int onDemand);
+// Renders on demand until `frames` frames since the load are done; each chunk's
+// stamp arrives through WebMusicStampArrived.
+void WebMusicRenderTo(double frames);
+// The audio context's frame the listener hears now (never going back).
+double WebMusicHeardFrame();
+void WebMusicSetVolume(int volume);
+// Ends the module: silence from the next rendered chunk.
+void WebMusicStop();
+
+// Called by the page with each stamp: the frame the chunk ends before, and the
+// position, row and pattern after it.
+void WebMusicStampArrived(double endFrame, int position, int row, int pattern);
+}

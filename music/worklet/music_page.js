@@ -1,0 +1,123 @@
+// The page's side of the music player: the audio context and its worklet, started
+// on the viewer's click, or libopenmpt on the page's own thread when there is no
+// sound (and in the test mode). Used by library_music.js, the functions the
+// player (player_worklet.cpp) calls.
+var QuillmoorMusic = {
+    context: null,
+    node: null,
+    renderer: null,     // libopenmpt on the page's thread, rendering on demand
+    worklet: false,     // the worklet plays the music
+    problem: '',        // why there is no sound, for the page's message
+    pendingLoad: null,  // resolves with the worklet's verdict on the module
+    previous: null,     // the worklet's last stamp
+    firstFrame: -1,     // the context frame the music started at
+    lastHeard: 0,
+
+    // Starts the sound; must run inside the viewer's click. Resolves either way:
+    // without sound the show plays silently.
+    async startSound() {
+        try {
+            if (typeof AudioContext === 'undefined' || typeof AudioWorkletNode === 'undefined')
+                throw new Error(window.isSecureContext ? 'this browser has no audio worklets'
+                                                       : 'sound needs a secure page (https, or http on localhost)');
+            const context = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
+            this.context = context;
+            const resumed = context.resume();
+            await context.audioWorklet.addModule('quillmoor-music.js');
+            const node = new AudioWorkletNode(context, 'quillmoor-music', {numberOfInputs: 0, outputChannelCount: [2]});
+            await QuillmoorMusic.within(5000, new Promise((resolve, reject) => {
+                node.port.onmessage = event => event.data.type === 'ready'
+                    ? resolve() : reject(new Error('the music library did not start in the audio worklet'));
+            }), 'the music library did not start in time');
+            node.port.onmessage = event => this.fromWorklet(event.data);
+            node.connect(context.destination);
+            await QuillmoorMusic.within(3000, resumed, 'the browser did not start the sound');
+            if (context.state !== 'running') throw new Error('the browser did not start the sound');
+            this.node = node;
+            this.worklet = true;
+        } catch (error) {
+            this.problem = String(error && error.message || error);
+            this.closeSound();
+        }
+    },
+
+    within(ms, promise, message) {
+        return Promise.race([promise, new Promise((_, reject) => setTimeout(() => reject(new Error(message)), ms))]);
+    },
+
+    closeSound() {
+        if (this.node) this.node.disconnect();
+        if (this.context) this.context.close().catch(() => {});
+        this.node = this.context = null;
+        this.worklet = false;
+    },
+
+    fromWorklet(message) {
+        if (message.type === 'loaded') {
+            if (this.pendingLoad) this.pendingLoad(message.channels);
+            this.pendingLoad = null;
+        } else if (message.type === 'stamp') {
+            // The worklet tells only changes: the chunk before this one still had the previous stamp.
+            const previous = this.previous;
+            if (previous) _WebMusicStampArrived(message.end - 64, previous.position, previous.row, previous.pattern);
+            else this.firstFrame = message.end - 64;
+            _WebMusicStampArrived(message.end, message.position, message.row, message.pattern);
+            this.previous = message;
+        }
+    },
+
+    // The module to libopenmpt; resolves with the channel count, or -1.
+    async load(bytes, onDemand) {
+        this.previous = null;
+        this.firstFrame = -1;
+        if (onDemand) {
+            if (!this.renderer) this.renderer = await (await import('./quillmoor-music.js')).createRenderer();
+            return this.renderer.load(bytes);
+        }
+        // A worklet that never answers must not hang the show: after 5 s it counts as a refusal.
+        return new Promise(resolve => {
+            this.pendingLoad = resolve;
+            this.node.port.postMessage({type: 'load', bytes}, [bytes.buffer]);
+            setTimeout(() => {
+                if (this.pendingLoad !== resolve) return;
+                this.pendingLoad = null;
+                this.problem = 'the audio worklet did not answer';
+                resolve(-1);
+            }, 5000);
+        });
+    },
+
+    renderTo(frames) {
+        const renderer = this.renderer;
+        const base = renderer.rendered;
+        if (frames > base)
+            renderer.render(frames - base, null, null, (done, position, row, pattern) =>
+                _WebMusicStampArrived(base + done, position, row, pattern));
+    },
+
+    // The context frame the listener hears now: the output timestamp (the frame at
+    // the output at a moment of the page's clock) carried forward to now; where a
+    // browser has none, the rendered time less the context's latencies. Never past
+    // what is rendered, never going back.
+    heardFrame() {
+        const context = this.context;
+        if (!context) return this.lastHeard;
+        let seconds = NaN;
+        if (context.getOutputTimestamp) {
+            const stamp = context.getOutputTimestamp();
+            if (stamp.performanceTime > 0)
+                seconds = stamp.contextTime + Math.max(0, performance.now() - stamp.performanceTime) / 1000;
+        }
+        if (!(seconds >= 0)) seconds = context.currentTime - (context.baseLatency || 0) - (context.outputLatency || 0);
+        seconds = Math.min(seconds, context.currentTime);
+        this.lastHeard = Math.max(this.lastHeard, Math.floor(seconds * context.sampleRate));
+        return this.lastHeard;
+    },
+
+    // For the page's own diagnostics: frames of the music heard so far (-1 before it starts).
+    musicFrame() {
+        return this.worklet && this.firstFrame >= 0 ? Math.max(0, this.heardFrame() - this.firstFrame) : -1;
+    },
+
+    post(message) { if (this.node) this.node.port.postMessage(message); },
+};

@@ -1,0 +1,112 @@
+// The page's module player: libopenmpt compiled to WebAssembly, by the same rules
+// as the desktop player (dither off, never ending, the 829-sample tick, volume
+// applied to the rendered samples: quillmoor-music.js). With sound it plays in the
+// browser's audio worklet, which posts a stamp whenever position or row changes;
+// a query answers from the stamp of the frame the listener hears now (the audio
+// context's output timestamp). Without sound, and in the page's test mode, it
+// renders on the show's own thread on demand, up to the show's clock, as the
+// desktop's silent device does, so the test mode answers every query exactly as
+// the headless program does.
+#include <vector>
+
+#include "music/module_load.h"
+#include "music/player.h"
+#include "music/stamp_ring.h"
+#include "music/worklet/music_bridge.h"
+#include "platform/clock.h"
+
+struct PlayedModule {
+    uint16_t channels = 0;
+};
+
+namespace {
+
+bool Prepared = false;
+bool WorkletOpen = false;     // the audio worklet plays; otherwise the silent device
+PlayedModule* Playing = nullptr;
+uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
+StampRing Stamps;             // worklet: in the audio context's frames; silent: since the start
+
+uint16_t ReadInfo(PlayerInfoRecord* info) {
+    PlatformPlayerPolled(0);  // the page's stamps come from the worklet: when they change is not known here
+    uint64_t heard = 0;
+    if (WorkletOpen) {
+        heard = static_cast<uint64_t>(WebMusicHeardFrame());
+    } else {
+        heard = SilentFramesSince(SilentStartNs);
+        if (Playing) WebMusicRenderTo(static_cast<double>(heard));
+    }
+    FillPlayerInfo(info, Stamps.For(heard));
+    return 0;
+}
+
+uint16_t SetVolume(uint8_t volume) {
+    WebMusicSetVolume(volume > 64 ? 64 : volume);
+    return 0;
+}
+
+PlayerOperations ModulePlayer = {ReadInfo, SetVolume};
+
+}  // namespace
+
+// A chunk's stamp from the page's libopenmpt (between the show's waits, or inline
+// while it renders on demand).
+extern "C" void WebMusicStampArrived(double endFrame, int position, int row, int pattern) {
+    Stamps.Push(Stamp{static_cast<uint64_t>(endFrame), static_cast<uint16_t>(position), static_cast<uint16_t>(row),
+                      static_cast<uint16_t>(pattern)});
+}
+
+uint16_t PreparePlayer() {
+    Prepared = true;
+    return 0;
+}
+
+uint16_t StartPlayer() {
+    if (!Prepared) PlayerFail(PlayerErrorText[22]);
+    Stamps.Restart(Stamp{0, 0, 0, 0});
+    WorkletOpen = WebMusicOutputOpen() != 0;  // the page says why not
+    return 0;
+}
+
+uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHandleType* module) {
+    (void)extraChannels;  // the show asks for no extra channels
+    std::vector<char> bytes;
+    LoadModuleFileOrFail(fileName, &bytes);
+    // Waits (outside the show's clock) for the library's verdict on the module.
+    const int channels = WebMusicLoad(bytes.data(), static_cast<int>(bytes.size()), WorkletOpen ? 0 : 1);
+    if (channels < 0) PlayerFail(PlayerErrorText[15]);
+    Playing = new PlayedModule{static_cast<uint16_t>(channels)};
+    SilentStartNs = PlatformClockNs();
+    Stamps.Restart(Stamp{0, 0, 0, 0});
+    *module = Playing;
+    return 0;
+}
+
+uint16_t ModuleChannelCount(ModuleHandleType module) { return module->channels; }
+
+PlayerOperations* ModulePlayerOps(ModuleHandleType) { return &ModulePlayer; }
+
+uint16_t EndModule(ModuleHandleType module) {
+    if (!module) PlayerFail(PlayerErrorText[22]);
+    WebMusicStop();
+    if (Playing == module) Playing = nullptr;
+    Stamps.Clear();
+    delete module;
+    return 0;
+}
+
+uint16_t ShutPlayer() {
+    // A module still playing (the error end comes here without EndModule) is closed too.
+    if (Playing) {
+        WebMusicStop();
+        delete Playing;
+        Playing = nullptr;
+    }
+    if (WorkletOpen) {
+        WebMusicOutputClose();
+        WorkletOpen = false;
+    }
+    Stamps.Clear();
+    Prepared = false;
+    return 0;
+}

@@ -1,0 +1,155 @@
+// The show's music by the player's rules, over libopenmpt compiled to WebAssembly
+// (chiptune3's build): the same rules as the desktop player (music/player_openmpt.cpp).
+// Loaded twice: as the page's audio worklet, where it registers the processor that
+// plays the music and posts a stamp whenever position or row changes; and, when
+// the page has no sound or runs its test mode, as a module of the page itself,
+// which renders on demand.
+import createLibopenmpt from './libopenmpt.worklet.js';
+
+export const MixingRate = 44100;
+const ChunkFrames = 64;  // 1.45 ms: the resolution of the position stamps
+
+// The show's module in one libopenmpt instance.
+export class MusicRenderer {
+    constructor(lib) {
+        this.lib = lib;
+        this.module = 0;
+        this.volume = 64;
+        this.rendered = 0;  // frames rendered since the load
+        this.chunk = lib._malloc(ChunkFrames * 4);
+    }
+
+    // The module from its file's bytes; the channel count, or -1 when libopenmpt rejects it.
+    load(bytes) {
+        this.stop();
+        const lib = this.lib;
+        const data = lib._malloc(bytes.length);
+        lib.HEAPU8.set(bytes, data);
+        this.module = lib._openmpt_module_create_from_memory2(data, bytes.length, 0, 0, 0, 0, 0, 0, 0);
+        lib._free(data);
+        if (!this.module) return -1;
+        lib._openmpt_module_set_repeat_count(this.module, -1);               // the song never stops at its end
+        this.withText('dither', text => lib._openmpt_module_ctl_set_integer(this.module, text, 0n));  // identical samples every run
+        this.keepTickLength();
+        this.volume = 64;
+        this.rendered = 0;
+        return lib._openmpt_module_get_num_channels(this.module);
+    }
+
+    // libopenmpt mixes a whole number of samples per tick, dropping the fraction: at
+    // tempo 133 a tick is 2.5 / 133 s = 828.95 samples, mixed as 828, so the music
+    // would run 0.11 % fast. A tempo factor that makes the mixer's tick the nearest
+    // whole number instead (829) keeps every position within 0.01 % of the module's
+    // own timing, and on the same frames as the desktop player.
+    keepTickLength() {
+        const exact = MixingRate * 2.5 / this.lib._openmpt_module_get_current_tempo(this.module);
+        const factor = exact / (Math.round(exact) + 0.5);
+        this.withText('play.tempo_factor', text => this.lib._openmpt_module_ctl_set_floatingpoint(this.module, text, factor));
+    }
+
+    setVolume(volume) { this.volume = Math.min(64, Math.max(0, volume | 0)); }
+
+    stop() {
+        if (this.module) this.lib._openmpt_module_destroy(this.module);
+        this.module = 0;
+    }
+
+    // Renders `frames` frames in chunks of 64, into `left` and `right` (Float32Arrays,
+    // or null to discard them). After each chunk onStamp(framesDone, position, row,
+    // pattern) is called, framesDone counting from the start of this call.
+    render(frames, left, right, onStamp) {
+        const lib = this.lib;
+        for (let done = 0; done < frames;) {
+            const n = Math.min(ChunkFrames, frames - done);
+            if (!this.module) {
+                if (left) { left.fill(0, done, done + n); right.fill(0, done, done + n); }
+                done += n;
+                continue;
+            }
+            const got = lib._openmpt_module_read_interleaved_stereo(this.module, MixingRate, n, this.chunk);
+            if (left) {
+                // The volume scales the 16-bit samples as the desktop player does: s * volume / 64, truncated.
+                const samples = new Int16Array(lib.HEAPU8.buffer, this.chunk, 2 * n);
+                for (let i = 0; i < n; ++i) {
+                    const l = i < got ? Math.trunc(samples[2 * i] * this.volume / 64) : 0;
+                    const r = i < got ? Math.trunc(samples[2 * i + 1] * this.volume / 64) : 0;
+                    left[done + i] = l / 32768;
+                    right[done + i] = r / 32768;
+                }
+            }
+            done += n;
+            this.rendered += n;
+            onStamp(done, lib._openmpt_module_get_current_order(this.module), lib._openmpt_module_get_current_row(this.module),
+                    lib._openmpt_module_get_current_pattern(this.module));
+        }
+    }
+
+    // Calls use(pointer) with `text` (ASCII) as a C string; the audio worklet's scope has no TextEncoder.
+    withText(text, use) {
+        const lib = this.lib;
+        const at = lib._malloc(text.length + 1);
+        for (let i = 0; i < text.length; ++i) lib.HEAPU8[at + i] = text.charCodeAt(i);
+        lib.HEAPU8[at + text.length] = 0;
+        use(at);
+        lib._free(at);
+    }
+}
+
+// A renderer over a fresh libopenmpt instance.
+export async function createRenderer() {
+    return new MusicRenderer(await createLibopenmpt());
+}
+
+// --- the audio worklet ---------------------------------------------------------
+// Messages in: {type: 'load', bytes}, {type: 'volume', volume}, {type: 'stop'}.
+// Messages out: {type: 'ready'} or {type: 'failed'} once libopenmpt is up;
+// {type: 'loaded', channels} (-1: libopenmpt rejects the module); {type: 'stamp',
+// end, position, row, pattern} for the first chunk and whenever a chunk ends on a
+// position, row or pattern other than the chunk before (end: its context frame).
+if (typeof AudioWorkletProcessor !== 'undefined') {
+    class QuillmoorMusicProcessor extends AudioWorkletProcessor {
+        constructor() {
+            super();
+            this.renderer = null;
+            this.last = '';
+            this.port.onmessage = event => this.take(event.data);
+            createRenderer().then(renderer => {
+                this.renderer = renderer;
+                this.port.postMessage({type: 'ready'});
+            }, () => this.port.postMessage({type: 'failed'}));
+        }
+
+        take(message) {
+            if (!this.renderer) return;
+            if (message.type === 'load') {
+                let channels = -1;
+                try {
+                    channels = this.renderer.load(message.bytes);
+                } catch (error) {
+                    console.error('quillmoor-music: ' + error);
+                }
+                this.last = '';
+                this.port.postMessage({type: 'loaded', channels});
+            } else if (message.type === 'volume') {
+                this.renderer.setVolume(message.volume);
+            } else if (message.type === 'stop') {
+                this.renderer.stop();
+            }
+        }
+
+        process(inputs, outputs) {
+            const out = outputs[0];
+            if (!this.renderer || !this.renderer.module || out.length === 0) return true;
+            const left = out[0], right = out[1] || new Float32Array(left.length);
+            const start = currentFrame;
+            this.renderer.render(left.length, left, right, (done, position, row, pattern) => {
+                const key = position + ':' + row + ':' + pattern;
+                if (key === this.last) return;
+                this.last = key;
+                this.port.postMessage({type: 'stamp', end: start + done, position, row, pattern});
+            });
+            return true;
+        }
+    }
+    registerProcessor('quillmoor-music', QuillmoorMusicProcessor);
+}

@@ -1,0 +1,286 @@
+// The show's page in headless Chromium, against the headless program:
+//  1. the test mode (?test) gives the headless program's hash for every refresh,
+//     its scene starts, its slogan and its exit status, and leaves no module file;
+//  2. in real time the page waits for the click, then draws the pictures the
+//     headless program shows at the same music position (two refreshes either way),
+//     reads music positions that advance at the module's tempo and start each scene
+//     where the headless program does, and ends on Escape with nothing printed;
+//  3. a whole real-time show ends by itself with a slogan in the console line;
+//  4. without audio worklets the page says so and plays silently on its own clock,
+//     and without WebAssembly it says so and offers no start.
+// Usage: node browser_test.mjs --page DIR --headless PATH/quillmoor-headless [--shots DIR]
+import {spawnSync} from 'node:child_process';
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+
+import {launchBrowser, openPage} from './devtools.mjs';
+import {readRgbPng} from './png_rgb.mjs';
+import {serveDirectory} from './static_server.mjs';
+
+const options = {};
+for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+if (!options.page || !options.headless) {
+    console.error('usage: node browser_test.mjs --page DIR --headless PATH [--shots DIR]');
+    process.exit(2);
+}
+
+// The mode 13h refresh clock and the music's rate, as the headless program counts them.
+const TicksPerRefresh = 359200, DotClockHz = 25175000, MixingRate = 44100;
+const FramesPerRefresh = MixingRate * TicksPerRefresh / DotClockHz;  // 629.2
+const RowsPerSecond = 133 / 7.5;                                    // speed 3, tempo 133
+// The slogan's seed for the test mode and the headless run. Seed 0 because the draw
+// (std::uniform_int_distribution over std::mt19937) is each C++ library's own: the
+// page's (libc++) and the desktop's (libstdc++) agree for seed 0 but not for every seed.
+const Seed = 0;
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = '') {
+    if (ok) passed++; else failed++;
+    console.log(`${ok ? 'ok' : 'FAIL'} - ${what}${detail ? ': ' + detail : ''}`);
+}
+
+const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoor-browser-test-'));
+const pageLog = [];
+
+// --- the headless program's show -----------------------------------------------
+function runHeadless(args) {
+    const run = spawnSync(path.resolve(options.headless), args, {cwd: work, encoding: 'utf8', maxBuffer: 64 << 20});
+    if (run.status !== 0) throw new Error(`quillmoor-headless ${args.join(' ')} failed: ${run.stderr}`);
+    return run;
+}
+const reference = runHeadless(['--scenes', '--hashes', path.join(work, 'hashes.txt'), '--seed', String(Seed)]);
+const nativeScenes = [...reference.stderr.matchAll(/^refresh (\d+) \(([\d.]+) s\): (.+)$/gm)]
+    .map(m => ({name: m[3], refresh: Number(m[1]), seconds: Number(m[2])}));
+const nativeHashes = fs.readFileSync(path.join(work, 'hashes.txt'), 'utf8').trim().split('\n').map(line => line.split(' ')[1]);
+const nativeConsole = reference.stdout.split('\n').filter(line => line !== '');
+
+// The headless refresh that was sampled when the music had played `frame` frames.
+const refreshAtMusicFrame = frame => Math.max(0, Math.round(frame / FramesPerRefresh) - 1);
+
+const server = await serveDirectory(path.resolve(options.page));
+// Chromium's own steady output clock, not whatever sound server the machine has (a
+// busy one drops buffers, and the music heard then falls behind the show's clock).
+const browser = await launchBrowser(['--disable-audio-output']);
+const open = async (query, beforeLoad = '') =>
+    openPage(browser, server.url + 'index.html' + query, line => pageLog.push(line), beforeLoad);
+
+try {
+    await testMode();
+    const pictures = [];
+    await escapeRun(pictures);
+    await withoutSound();
+    await withoutWebAssembly();
+    await wholeShow(pictures);
+    comparePictures(pictures);
+} catch (error) {
+    check(false, 'the browser test ran to its end', error.stack || String(error));
+} finally {
+    await browser.close();
+    await server.close();
+    if (failed) console.log('page log:\n  ' + pageLog.slice(-40).join('\n  '));
+    fs.rmSync(work, {recursive: true, force: true});
+}
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
+
+// --- 1. the test mode -----------------------------------------------------------
+async function testMode() {
+    const page = await open(`?test&seed=${Seed}`);
+    await page.waitFor('window.quillmoor && quillmoor.test.done', 120000, 'the test mode to end');
+    const result = await page.evaluate(`({scenes: quillmoor.scenes.map(s => ({name: s.name, refresh: s.refresh})),
+        hashes: quillmoor.test.hashes, console: quillmoor.console, status: quillmoor.exitStatus,
+        moduleFileLeft: quillmoor.moduleFileLeft()})`);
+    const sceneText = list => list.map(s => `${s.name}@${s.refresh}`).join(', ');
+    check(sceneText(result.scenes) === sceneText(nativeScenes), 'test mode: the scenes start on the headless refreshes',
+          `page ${sceneText(result.scenes)}\n   headless ${sceneText(nativeScenes)}`);
+    const differentStarts = nativeScenes.filter(s => result.hashes[s.refresh] !== nativeHashes[s.refresh]);
+    check(differentStarts.length === 0, 'test mode: the first refresh of every scene has the headless hash',
+          differentStarts.map(s => `${s.name} (refresh ${s.refresh}): page ${result.hashes[s.refresh]}, headless ${nativeHashes[s.refresh]}`).join('; '));
+    const firstDifferent = nativeHashes.findIndex((hash, n) => result.hashes[n] !== hash);
+    check(result.hashes.length === nativeHashes.length && firstDifferent < 0,
+          `test mode: all ${nativeHashes.length} refreshes have the headless hashes`,
+          `page ${result.hashes.length} refreshes, first difference at refresh ${firstDifferent}`);
+    check(result.status === 0 && JSON.stringify(result.console) === JSON.stringify(nativeConsole),
+          `test mode: ends with status 0 and the headless slogan for seed ${Seed}`,
+          `status ${result.status}, console ${JSON.stringify(result.console)}, headless ${JSON.stringify(nativeConsole)}`);
+    check(!result.moduleFileLeft, 'test mode: no module file is left in the page\'s file system');
+}
+
+// --- 2. real time: the click, pictures and music, then Escape -----------------
+async function startRealTime(beforeLoad = '') {
+    const page = await open('', beforeLoad);
+    await page.waitFor(`quillmoor.state === 'ready'`, 30000, 'the start button');
+    await new Promise(resolve => setTimeout(resolve, 300));
+    const before = await page.evaluate(`({state: quillmoor.state, scenes: quillmoor.scenes.length,
+        shown: getComputedStyle(document.getElementById('picture')).visibility})`);
+    check(before.state === 'ready' && before.scenes === 0 && before.shown === 'hidden',
+          'real time: nothing starts before the click', JSON.stringify(before));
+    await page.click('#start');
+    return page;
+}
+
+// Waits until `seconds` into scene `name`, then takes the picture on the canvas three
+// times, 0.2 s apart: a loaded machine may keep the page from a refresh now and then
+// (the show then misses that retrace, as the 1995 program would), so one of the three
+// must match.
+async function pictureInto(page, name, seconds, pictures) {
+    await page.waitFor(`quillmoor.scenes.some(s => s.name === ${JSON.stringify(name)})`, 150000, name);
+    await page.waitFor(`(() => { const s = quillmoor.scenes.filter(s => s.name === ${JSON.stringify(name)}).pop();
+                                  return performance.now() - quillmoor.startedAt > s.at + ${seconds * 1000}; })()`,
+                       150000, `${seconds} s into ${name}`);
+    const tries = [];
+    for (let i = 0; i < 3; ++i) {
+        if (i > 0) await new Promise(resolve => setTimeout(resolve, 200));
+        tries.push(await page.evaluate('quillmoor.picture()'));
+    }
+    pictures.push({name, tries});
+    if (options.shots) await page.screenshot(path.join(options.shots, `${name.replace(/\W/g, '')}.png`));
+}
+
+async function escapeRun(pictures) {
+    const page = await startRealTime();
+    await pictureInto(page, 'EmblemSpinScene', 1.5, pictures);
+    const sound = await page.evaluate(`({worklet: QuillmoorMusic.worklet, state: QuillmoorMusic.context && QuillmoorMusic.context.state,
+        message: document.getElementById('message').textContent})`);
+    check(sound.worklet && sound.state === 'running' && sound.message === '',
+          'real time: the music plays in the audio worklet', JSON.stringify(sound));
+    // F11 toggles full screen: the picture is the largest 4:3 rectangle of the screen.
+    const layout = `(() => { const c = document.getElementById('picture');
+        return {full: document.fullscreenElement ? document.fullscreenElement.id : '', screen: [innerWidth, innerHeight],
+                picture: [c.clientWidth, c.clientHeight]}; })()`;
+    const pressF11 = async () => {
+        await page.key('rawKeyDown', 'F11', 'F11', 122);
+        await page.key('keyUp', 'F11', 'F11', 122);
+    };
+    const windowed = await page.evaluate(layout);
+    await pressF11();
+    const full = await page.waitFor(`(() => { const l = ${layout}; return l.full === 'stage' && l.picture[1] <= l.screen[1] && l; })()`,
+                                    5000, 'the picture in full screen');
+    const [w, h] = full.screen, fits = Math.min(w, Math.floor(h * 4 / 3));
+    await pressF11();
+    const back = await page.waitFor(`(() => { const l = ${layout}; return l.full === '' && l.picture[0] === ${windowed.picture[0]} && l; })()`,
+                                    5000, 'the picture back in the window');
+    check(full.picture[0] === fits && full.picture[1] === Math.floor(fits * 3 / 4) && back.picture[1] === windowed.picture[1],
+          'real time: F11 shows the picture at 4:3 in full screen, and again in the window', JSON.stringify({windowed, full, back}));
+    await page.key('keyDown', 'Escape', 'Escape', 27);  // held: the next Escape test sees it
+    await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
+    const end = await page.evaluate(`({status: quillmoor.exitStatus, console: quillmoor.console,
+        shown: getComputedStyle(document.getElementById('picture')).visibility, moduleFileLeft: quillmoor.moduleFileLeft()})`);
+    check(end.status === 0 && end.console.length === 0 && end.shown === 'hidden' && !end.moduleFileLeft,
+          'real time: Escape ends the show with status 0, the picture gone, nothing printed, no module file left',
+          JSON.stringify(end));
+}
+
+// --- 4. a browser without audio worklets, or without WebAssembly -----------------
+async function withoutSound() {
+    const page = await startRealTime('delete window.AudioWorkletNode;');
+    await page.waitFor(`quillmoor.scenes.some(s => s.name === 'EmblemSpinScene')`, 20000, 'the emblem scene without sound');
+    const first = await page.evaluate('({at: performance.now(), music: quillmoor.musicPosition()})');
+    await new Promise(resolve => setTimeout(resolve, 2000));
+    const later = await page.evaluate(`({at: performance.now(), music: quillmoor.musicPosition(),
+        message: document.getElementById('message').textContent})`);
+    const rows = p => p.music.position * 64 + p.music.row;
+    const rate = (rows(later) - rows(first)) / ((later.at - first.at) / 1000);
+    check(/No sound: .*plays silently/.test(later.message) && Math.abs(rate / RowsPerSecond - 1) < 0.1,
+          'without audio worklets: a message, and the music\'s timing followed silently',
+          `"${later.message}", ${rate.toFixed(2)} rows a second`);
+    await page.key('keyDown', 'Escape', 'Escape', 27);
+    await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
+}
+
+async function withoutWebAssembly() {
+    const page = await open('', 'delete window.WebAssembly;');
+    await page.waitFor(`window.quillmoor && quillmoor.state === 'failed'`, 20000, 'the page to give up');
+    const shown = await page.evaluate(`({message: document.getElementById('message').textContent,
+        start: document.getElementById('start').disabled})`);
+    check(/cannot run WebAssembly/.test(shown.message) && shown.start,
+          'without WebAssembly: a message and no start button', JSON.stringify(shown));
+}
+
+// --- 3. a whole show in real time ---------------------------------------------
+async function wholeShow(pictures) {
+    const page = await startRealTime();
+    const positions = [];
+    const sampling = setInterval(async () => {
+        const now = await page.evaluate('({at: performance.now(), music: quillmoor.musicPosition()})').catch(() => null);
+        if (now && now.music) positions.push(now);
+    }, 500);
+    for (const [name, seconds] of [['BackdropScene', 1], ['TitlePictureScene', 1.5], ['ZoomScene', 3], ['Page 2', 2],
+                                   ['SunObjectScene', 3], ['FinaleScene', 5], ['ClosingFadeScene', 1]])
+        await pictureInto(page, name, seconds, pictures);
+    await page.waitFor(`quillmoor.state === 'ended'`, 30000, 'the end of the show');
+    clearInterval(sampling);
+    const end = await page.evaluate(`({status: quillmoor.exitStatus, console: quillmoor.console, scenes: quillmoor.scenes,
+        shown: getComputedStyle(document.getElementById('picture')).visibility})`);
+    const slogan = end.console.join('\n');
+    check(end.status === 0 && (end.console.length === 1 || end.console.length === 2) && slogan.trim() !== '' && end.shown === 'hidden',
+          'real time: the whole show ends with status 0 and a slogan in the console line', JSON.stringify(end.console));
+
+    // The music's rows before position 17 (where two row delays stretch it) advance at the module's tempo.
+    const early = positions.filter(p => p.music.position >= 1 && p.music.position <= 16);
+    const first = early[0], last = early[early.length - 1];
+    const rows = p => p.music.position * 64 + p.music.row;
+    const rate = first && last && last.at > first.at ? (rows(last) - rows(first)) / ((last.at - first.at) / 1000) : 0;
+    check(Math.abs(rate / RowsPerSecond - 1) < 0.01, `real time: music positions advance at ${RowsPerSecond.toFixed(3)} rows a second`,
+          `${rate.toFixed(3)} rows a second over ${first ? ((last.at - first.at) / 1000).toFixed(1) : 0} s`);
+
+    // Each scene starts when the listener hears the music the headless program's scene starts at.
+    const offsets = [];
+    for (let i = 0; i < Math.min(end.scenes.length, nativeScenes.length); ++i)
+        offsets.push(Math.abs(end.scenes[i].musicFrame - nativeScenes[i].seconds * MixingRate) / FramesPerRefresh);
+    const worst = Math.max(...offsets);
+    check(end.scenes.length === nativeScenes.length && worst <= 3,
+          'real time: every scene starts within 3 refreshes of the headless start, by the music heard',
+          `${end.scenes.length} scenes, worst ${worst.toFixed(2)} refreshes (${offsets.map(o => o.toFixed(1)).join(' ')})`);
+}
+
+// --- the pictures against the headless program's --------------------------------
+function comparePictures(pictures) {
+    // Two refreshes either way of the nearest: one for the sampling, one because the
+    // show reads the music after drawing its frame, a few milliseconds after the pulse
+    // in real time but at the pulse itself on the virtual clock, so in real time a cue
+    // may be seen one refresh earlier. The outer offsets only tell how far off a picture is.
+    const Near = [-1, 0, 1, -2, 2], Around = [...Near, -3, 3, -4, 4, -5, 5, -6, 6];
+    const CloseEnough = 0.95;
+    const wanted = new Set();
+    for (const p of pictures)
+        for (const t of p.tries) {
+            t.nearest = refreshAtMusicFrame(t.refresh.musicFrame);
+            for (const d of Around) if (t.nearest + d >= 0) wanted.add(t.nearest + d);
+        }
+    const dir = path.join(work, 'refreshes');
+    fs.mkdirSync(dir);
+    runHeadless(['--png-dir', dir, ...[...wanted].flatMap(n => ['--refresh', String(n)])]);
+    const native = new Map();
+    const headlessPicture = n => {
+        if (!native.has(n)) native.set(n, readRgbPng(path.join(dir, `refresh-${String(n).padStart(6, '0')}.png`)).rgb);
+        return native.get(n);
+    };
+    for (const p of pictures) {
+        const seen = p.tries.map(t => {
+            const rgba = Buffer.from(t.rgba, 'base64');
+            let lit = 0;
+            for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) ++lit;
+            const equalShare = d => {
+                const rgb = headlessPicture(t.nearest + d);
+                let equal = 0;
+                for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3)
+                    if (rgba[i] === rgb[j] && rgba[i + 1] === rgb[j + 1] && rgba[i + 2] === rgb[j + 2]) ++equal;
+                return equal / (320 * 400);
+            };
+            const offset = Around.filter(d => wanted.has(t.nearest + d)).find(d => equalShare(d) === 1);
+            const best = Math.max(...Near.filter(d => wanted.has(t.nearest + d)).map(equalShare));
+            return {lit: lit / (320 * 400), nearest: t.nearest, offset, best, skipped: t.skipped, musicFrame: t.refresh.musicFrame};
+        });
+        // Equal to a headless refresh near it; or, where a scene carries a count from an
+        // earlier one (the text pages' wave), nearly so: a cue seen one refresh apart in
+        // real time shifts that count by one.
+        const good = seen.filter(s => s.lit > 0.01 && (Near.includes(s.offset) || s.best >= CloseEnough));
+        check(good.length > 0, `real time: ${p.name} shows the headless picture at the same music position`,
+              seen.map(s => `music frame ${s.musicFrame}: headless refresh ${s.nearest}` +
+                            (s.offset === undefined ? ' or none near it' : `${s.offset >= 0 ? '+' : ''}${s.offset}`) +
+                            ` (${(100 * s.best).toFixed(1)} % of pixels equal near it), ${(100 * s.lit).toFixed(0)} % lit, ` +
+                            `${s.skipped} refreshes skipped so far`).join('; '));
+    }
+}

@@ -1,0 +1,83 @@
+// The page's music rules (quillmoor-music.js over the browser's libopenmpt), in
+// Node.js: the module loads with its 4 channels and a foreign file is refused; the
+// mixer's tick is 829 samples, so every row of positions 0..16 starts on the frame
+// the desktop player starts it on, as the stamps of 64-frame chunks tell; the song
+// never ends; the volume scales the 16-bit samples as the desktop player does, and
+// two renders give the same samples.
+// Usage: node music_renderer_test.mjs --page DIR --module assets/quillmoor.s3m
+import fs from 'node:fs';
+import os from 'node:os';
+import path from 'node:path';
+import {pathToFileURL} from 'node:url';
+
+const options = {};
+for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
+// The page's two files, in a directory that tells Node.js they are ES modules (as
+// browsers know from how the page loads them).
+const modules = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoor-music-test-'));
+for (const name of ['quillmoor-music.js', 'libopenmpt.worklet.js']) fs.copyFileSync(path.join(options.page, name), path.join(modules, name));
+fs.writeFileSync(path.join(modules, 'package.json'), '{"type": "module"}\n');
+process.on('exit', () => fs.rmSync(modules, {recursive: true, force: true}));
+const {createRenderer, MixingRate} = await import(pathToFileURL(path.join(modules, 'quillmoor-music.js')));
+const moduleBytes = new Uint8Array(fs.readFileSync(options.module));
+
+let passed = 0, failed = 0;
+function check(ok, what, detail = '') {
+    if (ok) passed++; else failed++;
+    console.log(`${ok ? 'ok' : 'FAIL'} - ${what}${detail ? ': ' + detail : ''}`);
+}
+
+const FramesPerRow = 3 * 829;  // speed 3, the 829-sample tick
+
+async function loaded(volume = 64) {
+    const renderer = await createRenderer();
+    const channels = renderer.load(moduleBytes);
+    renderer.setVolume(volume);
+    return {renderer, channels};
+}
+
+const {renderer, channels} = await loaded();
+check(channels === 4, 'the module loads with its 4 channels', `${channels}`);
+const foreign = await createRenderer();
+check(foreign.load(new Uint8Array(4096).fill(7)) === -1, 'a file that is no module is refused');
+
+// The chunk end at which each row of positions 0..16 is first stamped.
+const firstStamp = new Map();
+let framesDone = 0;
+renderer.render(17 * 64 * FramesPerRow + 64, null, null, (done, position, row) => {
+    const key = position * 64 + row;
+    if (!firstStamp.has(key)) firstStamp.set(key, done);
+    framesDone = done;
+});
+const wrongRows = [];
+for (let k = 1; k < 17 * 64; ++k) {
+    // Row k starts after k rows of frames; the chunk holding its first frame stamps it.
+    const expected = Math.ceil((k * FramesPerRow + 1) / 64) * 64;
+    if (firstStamp.get(k) !== expected) wrongRows.push(`row ${k}: ${firstStamp.get(k)} not ${expected}`);
+}
+check(wrongRows.length === 0, 'every row of positions 0..16 starts on the 829-sample tick', wrongRows.slice(0, 5).join('; '));
+check(framesDone === 17 * 64 * FramesPerRow + 64, 'the stamps count the frames rendered', `${framesDone}`);
+
+// Past the end of the song (about 137 s) the music goes on.
+const left = new Float32Array(MixingRate), right = new Float32Array(MixingRate);
+renderer.render(149 * MixingRate - framesDone, null, null, () => {});
+let lastPosition = -1;
+renderer.render(MixingRate, left, right, (done, position) => { lastPosition = position; });
+const loud = left.some(s => s !== 0);
+check(loud && lastPosition >= 0, 'the song never ends: music 150 s in', `position ${lastPosition}, sound ${loud}`);
+
+// Volume 32 halves each 16-bit sample, truncated toward zero; the same render twice is identical.
+const full = await loaded(64), again = await loaded(64), half = await loaded(32);
+const n = 5 * MixingRate;
+const blocks = [full, again, half].map(({renderer}) => {
+    const l = new Float32Array(n), r = new Float32Array(n);
+    renderer.render(n, l, r, () => {});
+    return l;
+});
+const same = blocks[0].every((s, i) => s === blocks[1][i]);
+check(same && blocks[0].some(s => s !== 0), 'two renders of the module give the same samples (no dither)');
+const halved = blocks[0].every((s, i) => blocks[2][i] === Math.trunc(Math.round(s * 32768) * 32 / 64) / 32768);
+check(halved, 'volume 32 of 64 halves every 16-bit sample as the desktop player does');
+
+console.log(`${passed} passed, ${failed} failed`);
+process.exit(failed ? 1 : 0);
