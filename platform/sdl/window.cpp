@@ -286,10 +286,10 @@ void PresentWithProcessor(bool wholeWindow) {
                                             surface->h);
     SDL_UnlockSurface(surface);
     if (rows.first == rows.last) return;
-    // The whole window after damage; otherwise only the picture's columns of the rows drawn.
-    const PictureArea area = FitPicture(surface->w, surface->h);
-    const SDL_Rect band = wholeWindow ? SDL_Rect{0, 0, surface->w, surface->h}
-                                      : SDL_Rect{area.x, rows.first, area.w, rows.last - rows.first};
+    // Whole rows, bars included though they were not drawn again: the X server copies
+    // a band of whole rows from the shared image in one piece, and the picture's
+    // columns alone row by row, which cost it 1.7 times as much at 3840x2160.
+    const SDL_Rect band{0, rows.first, surface->w, rows.last - rows.first};
     SDL_UpdateWindowSurfaceRects(Window, &band, 1);
 }
 
