@@ -1,7 +1,6 @@
 // quillmoor-capture: the show to a video file with its music, rendered on the
 // headless platform's virtual clock. `quillmoor-capture --help` tells the options.
-#include <cstdio>
-
+#include "platform/common/command_line.h"
 #include "tools/capture/capture_options.h"
 #include "tools/capture/capture_run.h"
 
@@ -10,14 +9,11 @@ int main(int argc, char** argv) {
     std::string error;
     switch (ParseCaptureOptions(argc, argv, &options, &error)) {
     case ParseOutcome::Help:
-        std::fputs(CaptureHelpText().c_str(), stdout);
-        return 0;
+        return PrintCommandLineAnswer("quillmoor-capture", CaptureHelpText());
     case ParseOutcome::Version:
-        std::printf("quillmoor-capture %s\n", QUILLMOOR_VERSION);
-        return 0;
+        return PrintCommandLineAnswer("quillmoor-capture", CaptureVersionLine);
     case ParseOutcome::Bad:
-        std::fprintf(stderr, "quillmoor-capture: %s\n%s", error.c_str(), CaptureUsageLine);
-        return 2;
+        return PrintBadUsage("quillmoor-capture", error, CaptureUsageLine);
     case ParseOutcome::Capture:
         break;
     }

@@ -1,5 +1,5 @@
-// The programs' command line: long options, values read strictly, one line for
-// what is wrong; and the standard descriptors a program finds open at entry.
+// The programs' command line: long options, operands, values read strictly, one
+// line for what is wrong; and the standard descriptors a program finds open at entry.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,6 +8,7 @@
 
 #include "platform/common/command_line.h"
 #include "platform/common/standard_descriptors.h"
+#include "platform/headless/run_options.h"
 #include "platform/sdl/options.h"
 
 namespace {
@@ -47,6 +48,7 @@ TEST(CommandLine, EachArgumentIsTakenOrNamedInTheError) {
     const std::vector<CommandLineOption> options = {
         {"quiet", nullptr, [&](const char*) { quiet = true; return true; }},
         {"level", "0..9", [&](const char* v) { level = v; return v[0] >= '0' && v[0] <= '9' && v[1] == 0; }},
+        {"speed", "SPEED", [&](const char* v) { return std::string(v) == "slow"; }, "slow or fast"},
     };
     struct Case {
         std::vector<const char*> args;
@@ -67,6 +69,8 @@ TEST(CommandLine, EachArgumentIsTakenOrNamedInTheError) {
         {{"--level"}, "'--level' needs a value (0..9)", false, ""},
         {{"--level", "12"}, "bad value '12' for '--level' (0..9)", false, "12"},
         {{"--level="}, "bad value '' for '--level' (0..9)", false, ""},
+        {{"--speed", "warp"}, "bad value 'warp' for '--speed' (slow or fast)", false, ""},
+        {{"--speed"}, "'--speed' needs a value (SPEED)", false, ""},
     };
     for (const Case& c : cases) {
         quiet = false;
@@ -76,6 +80,73 @@ TEST(CommandLine, EachArgumentIsTakenOrNamedInTheError) {
         EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options), c.error) << c.error;
         EXPECT_EQ(quiet, c.quiet) << c.error;
         EXPECT_EQ(level, c.level) << c.error;
+    }
+}
+
+// A program that takes operands: they are collected in order between the options,
+// "-" is one and so is everything after "--"; a single-dash word is still refused.
+TEST(CommandLine, OperandsAreCollectedForProgramsThatTakeThem) {
+    bool quiet = false;
+    std::string level;
+    const std::vector<CommandLineOption> options = {
+        {"quiet", nullptr, [&](const char*) { return quiet = true; }},
+        {"level", "0..9", [&](const char* v) { level = v; return v[0] >= '0' && v[0] <= '9' && v[1] == 0; }},
+    };
+    struct Case {
+        std::vector<const char*> args;
+        std::string error;
+        std::vector<std::string> operands;
+        bool quiet = false;
+        std::string level = "";
+    };
+    const Case cases[] = {
+        {{}, "", {}},
+        {{"a.mkv"}, "", {"a.mkv"}},
+        {{"a", "--level", "3", "b", "--quiet", "c"}, "", {"a", "b", "c"}, true, "3"},
+        {{"--level=4", "-"}, "", {"-"}, false, "4"},
+        {{"--", "--quiet", "-q", "--"}, "", {"--quiet", "-q", "--"}},
+        {{"--quiet", "--", "a", "--level"}, "", {"a", "--level"}, true},
+        {{"--level", "--"}, "bad value '--' for '--level' (0..9)", {}, false, "--"},
+        {{"a", "-q"}, "unknown option '-q'", {"a"}},
+        {{"a", "--loud", "b"}, "unknown option '--loud'", {"a"}},
+        {{"--quiet=1", "a"}, "'--quiet' takes no value", {}},
+    };
+    for (const Case& c : cases) {
+        quiet = false;
+        level.clear();
+        std::vector<const char*> argv = {"program"};
+        argv.insert(argv.end(), c.args.begin(), c.args.end());
+        std::string joined;
+        for (const char* a : c.args) joined += std::string(a) + " ";
+        std::vector<std::string> operands;
+        EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, &operands), c.error) << joined;
+        EXPECT_EQ(operands, c.operands) << joined;
+        EXPECT_EQ(quiet, c.quiet) << joined;
+        EXPECT_EQ(level, c.level) << joined;
+    }
+}
+
+// The scripted key of the headless programs: both numbers whole and in range, the
+// refresh read only up to the colon.
+TEST(CommandLine, ScriptedKeysAreReadStrictly) {
+    struct Case {
+        const char* text;
+        bool good;
+        int64_t refresh;
+        uint8_t code;
+    };
+    const Case cases[] = {
+        {"500:1", true, 500, 1},         {"0:255", true, 0, 255},     {"1000000000:129", true, 1000000000, 129},
+        {"1000000001:1", false, 0, 0},  {"500:256", false, 0, 0},    {"500", false, 0, 0},
+        {"500:", false, 0, 0},          {":1", false, 0, 0},         {"-1:1", false, 0, 0},
+        {"500:1:2", false, 0, 0},       {"500 :1", false, 0, 0},     {"5e2:1", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedKey key{7, 8, 9};
+        EXPECT_EQ(ReadScriptedKey(c.text, &key), c.good) << c.text;
+        EXPECT_EQ(key.atRefresh, c.good ? c.refresh : 7) << c.text;
+        EXPECT_EQ(key.atTimeNs, c.good ? -1 : 8) << c.text;
+        EXPECT_EQ(key.scanCode, c.good ? c.code : 9) << c.text;
     }
 }
 

@@ -32,11 +32,16 @@ struct CaptureOptions {
 
 enum class ParseOutcome { Capture, Help, Version, Bad };
 
-// Reads argv into `options`; on Bad, `error` says which argument and why.
+// Reads argv into `options`; on Bad, `error` says in one line which argument and
+// why. Help and Version win over capturing (a bad argument wins over both), and the
+// checks across options (OUTPUT, its container and codec, even sizes, --to after
+// --from) are made only for a capture.
 ParseOutcome ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options, std::string* error);
 
-// The one usage line (for standard error after a bad argument) and the whole help.
+// The usage (for standard error after a bad argument), the whole help and the line
+// of --version; none ends with a line end.
 extern const char CaptureUsageLine[];
 std::string CaptureHelpText();
+extern const char CaptureVersionLine[];
 
 const char* CodecName(CaptureCodec codec);
