@@ -1,5 +1,5 @@
 // Long options matched by name, operands collected for the programs that take
-// them, values read strictly.
+// them, values read strictly, and the answers every program gives.
 #include "platform/common/command_line.h"
 
 #include <cerrno>
@@ -80,15 +80,29 @@ std::string ParseCommandLine(int argc, const char* const* argv, const std::vecto
     return "";
 }
 
-int PrintCommandLineAnswer(const char* program, const std::string& text) {
-    if (std::fputs(text.c_str(), stdout) < 0 || std::fputc('\n', stdout) < 0 || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", program, std::strerror(errno));
-        return 1;
-    }
-    return 0;
+CommandLineRequest ReadCommandLine(int argc, const char* const* argv, std::vector<CommandLineOption> options,
+                                   std::vector<std::string>* operands, std::string* error) {
+    bool help = false, version = false;
+    options.push_back({"help", nullptr, [&](const char*) { return help = true; }});
+    options.push_back({"version", nullptr, [&](const char*) { return version = true; }});
+    *error = ParseCommandLine(argc, argv, options, operands);
+    if (!error->empty()) return CommandLineRequest::BadUsage;
+    if (help) return CommandLineRequest::Help;
+    if (version) return CommandLineRequest::Version;
+    return CommandLineRequest::Run;
 }
 
 int PrintBadUsage(const char* program, const std::string& error, const std::string& usage) {
     std::fprintf(stderr, "%s: %s\n%s\n", program, error.c_str(), usage.c_str());
     return 2;
+}
+
+int AnswerCommandLine(CommandLineRequest request, const CommandLineTexts& texts, const std::string& error) {
+    if (request == CommandLineRequest::BadUsage) return PrintBadUsage(texts.program, error, texts.usage);
+    const std::string& text = request == CommandLineRequest::Help ? texts.help : texts.version;
+    if (std::fputs(text.c_str(), stdout) < 0 || std::fputc('\n', stdout) < 0 || std::fflush(stdout) != 0) {
+        std::fprintf(stderr, "%s: cannot write to standard output: %s\n", texts.program, std::strerror(errno));
+        return 1;
+    }
+    return 0;
 }

@@ -37,10 +37,28 @@ bool ReadNumber(std::string_view text, uint32_t low, uint32_t high, uint32_t* va
 // "WIDTHxHEIGHT", each a decimal number from low to high.
 bool ReadSize(std::string_view text, uint32_t low, uint32_t high, uint32_t* width, uint32_t* height);
 
-// --help and --version: `text` and a line end on standard output. Returns the exit
-// status: 0, or 1 (said in one line on standard error) when standard output cannot
-// take it.
-int PrintCommandLineAnswer(const char* program, const std::string& text);
-// A bad command line: "PROGRAM: ERROR" and the usage on standard error. Returns
-// the exit status of bad usage, 2.
+// What a program's command line asks for.
+enum class CommandLineRequest { Run, Help, Version, BadUsage };
+
+// ParseCommandLine over `options` and the --help and --version every program
+// takes: BadUsage (with `error` saying why) when an argument is bad, otherwise
+// Help or Version when asked (Help first), otherwise Run.
+CommandLineRequest ReadCommandLine(int argc, const char* const* argv, std::vector<CommandLineOption> options,
+                                   std::vector<std::string>* operands, std::string* error);
+
+// The texts a program answers its command line with; none ends with a line end.
+struct CommandLineTexts {
+    const char* program;  // "quillmoor-headless", the start of every line it says on standard error
+    std::string usage;    // printed after a bad usage's line
+    std::string help;     // --help
+    std::string version;  // --version
+};
+
+// Answers a request other than Run and returns the exit status: the help or the
+// version on standard output, 0 (or 1, said on standard error, when standard
+// output cannot take it); or for BadUsage "PROGRAM: ERROR" and the usage on
+// standard error, 2.
+int AnswerCommandLine(CommandLineRequest request, const CommandLineTexts& texts, const std::string& error);
+// The answer to a bad usage found after the command line was read (a value that
+// only the work itself shows to be out of range): as AnswerCommandLine's, 2.
 int PrintBadUsage(const char* program, const std::string& error, const std::string& usage);

@@ -13,6 +13,17 @@
 
 namespace {
 
+// A command line: `program`, then `args`; `shown` is the arguments for messages.
+struct Arguments {
+    Arguments(const char* program, const std::vector<const char*>& args) : argv{program} {
+        argv.insert(argv.end(), args.begin(), args.end());
+        for (const char* a : args) shown += std::string(a) + " ";
+    }
+    int argc() const { return static_cast<int>(argv.size()); }
+    std::vector<const char*> argv;
+    std::string shown;
+};
+
 TEST(CommandLine, ValuesAreReadStrictly) {
     struct Case {
         const char* text;
@@ -75,9 +86,8 @@ TEST(CommandLine, EachArgumentIsTakenOrNamedInTheError) {
     for (const Case& c : cases) {
         quiet = false;
         level.clear();
-        std::vector<const char*> argv = {"program"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options), c.error) << c.error;
+        const Arguments a("program", c.args);
+        EXPECT_EQ(ParseCommandLine(a.argc(), a.argv.data(), options), c.error) << c.error;
         EXPECT_EQ(quiet, c.quiet) << c.error;
         EXPECT_EQ(level, c.level) << c.error;
     }
@@ -114,12 +124,10 @@ TEST(CommandLine, OperandsAreCollectedForProgramsThatTakeThem) {
     for (const Case& c : cases) {
         quiet = false;
         level.clear();
-        std::vector<const char*> argv = {"program"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        std::string joined;
-        for (const char* a : c.args) joined += std::string(a) + " ";
+        const Arguments a("program", c.args);
+        const std::string& joined = a.shown;
         std::vector<std::string> operands;
-        EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options, &operands), c.error) << joined;
+        EXPECT_EQ(ParseCommandLine(a.argc(), a.argv.data(), options, &operands), c.error) << joined;
         EXPECT_EQ(operands, c.operands) << joined;
         EXPECT_EQ(quiet, c.quiet) << joined;
         EXPECT_EQ(level, c.level) << joined;
@@ -185,13 +193,11 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         {{"--full"}, IntroCommand::BadUsage, "unknown option '--full'"},
     };
     for (const Case& c : cases) {
-        std::vector<const char*> argv = {"quillmoor-intro"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        std::string joined;
-        for (const char* a : c.args) joined += std::string(a) + " ";
+        const Arguments a("quillmoor-intro", c.args);
+        const std::string& joined = a.shown;
         IntroOptions options;
         std::string error;
-        EXPECT_EQ(ReadIntroOptions(static_cast<int>(argv.size()), argv.data(), &options, &error), c.command) << joined;
+        EXPECT_EQ(ReadIntroOptions(a.argc(), a.argv.data(), &options, &error), c.command) << joined;
         EXPECT_EQ(error, c.error) << joined;
         if (c.command == IntroCommand::BadUsage) continue;
         EXPECT_EQ(options.fullScreen, c.fullScreen) << joined;

@@ -7,7 +7,6 @@
 #include <cctype>
 #include <numeric>
 
-#include "platform/common/command_line.h"
 #include "platform/headless/run_options.h"
 
 namespace {
@@ -119,9 +118,9 @@ bool ContainerHolds(CaptureContainer container, CaptureCodec codec) {
     return container == CaptureContainer::Matroska || DefaultCodec(container) == codec;
 }
 
-ParseOutcome Bad(std::string* error, const std::string& message) {
+CommandLineRequest Bad(std::string* error, const std::string& message) {
     *error = message;
-    return ParseOutcome::Bad;
+    return CommandLineRequest::BadUsage;
 }
 
 }  // namespace
@@ -199,10 +198,11 @@ std::string CaptureHelpText() {
            "(130, 143, 129) interrupted.";
 }
 
-ParseOutcome ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options, std::string* error) {
+CommandLineRequest ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options,
+                                       std::string* error) {
     CaptureOptions result;
     std::optional<CaptureCodec> codec;
-    bool sizeGiven = false, help = false, version = false;
+    bool sizeGiven = false;
     const char* const instants = "a refresh number or a time such as 66.2s";
     const std::vector<CommandLineOption> table = {
         {"from", "WHEN", [&](const char* v) { return ParseInstant(v, &result.fromTicks); }, instants},
@@ -229,14 +229,10 @@ ParseOutcome ParseCaptureOptions(int argc, const char* const* argv, CaptureOptio
         KeyScriptOption(&result.keys),
         TimeOfDayOption(&result.seed),
         {"force", nullptr, [&](const char*) { return result.force = true; }},
-        {"help", nullptr, [&](const char*) { return help = true; }},
-        {"version", nullptr, [&](const char*) { return version = true; }},
     };
     std::vector<std::string> operands;
-    *error = ParseCommandLine(argc, argv, table, &operands);
-    if (!error->empty()) return ParseOutcome::Bad;
-    if (help) return ParseOutcome::Help;
-    if (version) return ParseOutcome::Version;
+    const CommandLineRequest request = ReadCommandLine(argc, argv, table, &operands, error);
+    if (request != CommandLineRequest::Run) return request;
 
     if (operands.size() != 1) return Bad(error, operands.empty() ? "no OUTPUT given" : "more than one OUTPUT given");
     result.output = operands[0];
@@ -249,5 +245,5 @@ ParseOutcome ParseCaptureOptions(int argc, const char* const* argv, CaptureOptio
         return Bad(error, std::string(sizeGiven ? "--size" : "size") + " must be even for " + CodecName(result.codec));
     if (result.toTicks && *result.toTicks <= result.fromTicks) return Bad(error, "--to must come after --from");
     *options = std::move(result);
-    return ParseOutcome::Capture;
+    return CommandLineRequest::Run;
 }
