@@ -10,6 +10,7 @@
 #include "platform/common/standard_descriptors.h"
 #include "platform/headless/run_options.h"
 #include "platform/sdl/options.h"
+#include "tools/headless_options.h"
 
 namespace {
 
@@ -210,6 +211,88 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
     for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--help",
                              "--version", "Escape", "F11", "Ctrl+C", "  0 ", "  1 ", "  2 ", "129", "130", "131", "143"})
         EXPECT_NE(std::string(IntroHelpText).find(word), std::string::npos) << word;
+}
+
+// quillmoor-headless's options: what each good command line sets, and the line
+// each bad one is refused with (a number that is not whole or not in range, an
+// empty path, an argument that is no option).
+TEST(HeadlessOptions, GoodAndBadCommandLines) {
+    struct Case {
+        std::vector<const char*> args;
+        CommandLineRequest command;
+        std::string error;
+        HeadlessOptions expected = {};
+    };
+    HeadlessOptions readme;
+    readme.pngDir = "out";
+    readme.every = 70;
+    readme.wavPath = "out/music.wav";
+    readme.scenes = true;
+    HeadlessOptions chosen;
+    chosen.refreshes = {140, 2000, 1000000000};
+    chosen.hashPath = "h.txt";
+    HeadlessOptions keyed;
+    keyed.keys = {ScriptedKey{500, -1, 1}, ScriptedKey{0, -1, 129}};
+    keyed.seed = 4294967295u;
+    HeadlessOptions scenes;
+    scenes.scenes = true;
+    const Case cases[] = {
+        {{}, CommandLineRequest::Run, ""},
+        {{"--png-dir", "out", "--every", "70", "--wav", "out/music.wav", "--scenes"}, CommandLineRequest::Run, "", readme},
+        {{"--refresh", "2000", "--hashes=h.txt", "--refresh=140", "--refresh", "1000000000", "--refresh", "140"},
+         CommandLineRequest::Run, "", chosen},
+        {{"--key", "500:1", "--seed", "4294967295", "--key=0:129"}, CommandLineRequest::Run, "", keyed},
+        {{"--help"}, CommandLineRequest::Help, ""},
+        {{"--scenes", "--version", "--help"}, CommandLineRequest::Help, "", scenes},
+        {{"--version"}, CommandLineRequest::Version, ""},
+        {{"--every", "abc"}, CommandLineRequest::BadUsage, "bad value 'abc' for '--every' (1 to 1000000000)"},
+        {{"--every", "0"}, CommandLineRequest::BadUsage, "bad value '0' for '--every' (1 to 1000000000)"},
+        {{"--every", "70x"}, CommandLineRequest::BadUsage, "bad value '70x' for '--every' (1 to 1000000000)"},
+        {{"--refresh", "-1"}, CommandLineRequest::BadUsage, "bad value '-1' for '--refresh' (0 to 1000000000)"},
+        {{"--refresh", "1000000001"}, CommandLineRequest::BadUsage,
+         "bad value '1000000001' for '--refresh' (0 to 1000000000)"},
+        {{"--seed", "4294967296"}, CommandLineRequest::BadUsage, "bad value '4294967296' for '--seed' (0 to 4294967295)"},
+        {{"--seed", " 1"}, CommandLineRequest::BadUsage, "bad value ' 1' for '--seed' (0 to 4294967295)"},
+        {{"--key", "500"}, CommandLineRequest::BadUsage,
+         "bad value '500' for '--key' (REFRESH:SCANCODE, scan code 0 to 255)"},
+        {{"--key", "500:256"}, CommandLineRequest::BadUsage,
+         "bad value '500:256' for '--key' (REFRESH:SCANCODE, scan code 0 to 255)"},
+        {{"--png-dir", ""}, CommandLineRequest::BadUsage, "bad value '' for '--png-dir' (DIR)"},
+        {{"--wav="}, CommandLineRequest::BadUsage, "bad value '' for '--wav' (FILE)"},
+        {{"--hashes"}, CommandLineRequest::BadUsage, "'--hashes' needs a value (FILE)"},
+        {{"--scenes=yes"}, CommandLineRequest::BadUsage, "'--scenes' takes no value"},
+        {{"out"}, CommandLineRequest::BadUsage, "unexpected argument 'out'"},
+        {{"--help", "--bogus"}, CommandLineRequest::BadUsage, "unknown option '--bogus'"},
+    };
+    for (const Case& c : cases) {
+        const Arguments a("quillmoor-headless", c.args);
+        const std::string& joined = a.shown;
+        HeadlessOptions options;
+        std::string error;
+        EXPECT_EQ(ReadHeadlessOptions(a.argc(), a.argv.data(), &options, &error), c.command) << joined;
+        EXPECT_EQ(error, c.error) << joined;
+        if (c.command == CommandLineRequest::BadUsage) continue;
+        const HeadlessOptions& e = c.expected;
+        EXPECT_EQ(options.pngDir, e.pngDir) << joined;
+        EXPECT_EQ(options.every, e.every) << joined;
+        EXPECT_EQ(options.refreshes, e.refreshes) << joined;
+        EXPECT_EQ(options.wavPath, e.wavPath) << joined;
+        EXPECT_EQ(options.hashPath, e.hashPath) << joined;
+        ASSERT_EQ(options.keys.size(), e.keys.size()) << joined;
+        for (size_t i = 0; i < e.keys.size(); ++i) {
+            EXPECT_EQ(options.keys[i].atRefresh, e.keys[i].atRefresh) << joined;
+            EXPECT_EQ(options.keys[i].atTimeNs, e.keys[i].atTimeNs) << joined;
+            EXPECT_EQ(options.keys[i].scanCode, e.keys[i].scanCode) << joined;
+        }
+        EXPECT_EQ(options.seed, e.seed) << joined;
+        EXPECT_EQ(options.scenes, e.scenes) << joined;
+    }
+    // The help names every option with its value, and every exit status.
+    for (const char* word : {"--png-dir DIR", "--every N", "--refresh N", "--wav FILE", "--hashes FILE",
+                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--help", "--version", "  0 ", "  1 ",
+                             "  2 "})
+        EXPECT_NE(std::string(HeadlessHelpText).find(word), std::string::npos) << word;
+    EXPECT_EQ(std::string(HeadlessVersionLine), "quillmoor-headless " QUILLMOOR_VERSION);
 }
 
 // In a child started with descriptors 0..2 closed: after the call each is open on
