@@ -16,16 +16,18 @@ bool TakePath(const char* value, std::string* path) {
 }  // namespace
 
 const char* const HeadlessUsageLine =
-    "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]... [--wav FILE]\n"
-    "                          [--hashes FILE] [--key REFRESH:SCANCODE]... [--seed N] [--scenes]";
+    "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
+    "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
+    "                          [--key REFRESH:SCANCODE]...";
 
 const char* const HeadlessHelpText =
-    "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]... [--wav FILE]\n"
-    "                          [--hashes FILE] [--key REFRESH:SCANCODE]... [--seed N] [--scenes]\n"
+    "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
+    "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
+    "                          [--key REFRESH:SCANCODE]...\n"
     "       quillmoor-headless --help | --version\n"
-    "Runs the whole show without a display or a sound device, on a virtual clock that\n"
-    "moves only while the show waits (a few seconds, the same on every run), and writes\n"
-    "what it showed and played.\n"
+    "Runs the whole show without a display or a sound device, on a virtual clock\n"
+    "that moves only while the show waits (a few seconds, the same on every run),\n"
+    "and writes what it showed and played.\n"
     "\n"
     "Options:\n"
     "  --png-dir DIR           write the chosen refreshes into DIR (created when\n"
@@ -41,9 +43,9 @@ const char* const HeadlessHelpText =
     "  --hashes FILE           write the hash of every refresh to FILE, one line\n"
     "                          \"REFRESH HASH\" each, as the web page's test mode gives\n"
     "                          them\n"
-    "  --key REFRESH:SCANCODE  when refresh REFRESH (as for --refresh) is sampled, the\n"
-    "                          keyboard's latest scan code becomes SCANCODE (0 to\n"
-    "                          255): 1 presses Escape, 129 releases it; repeatable\n"
+    "  --key REFRESH:SCANCODE  when refresh REFRESH (as for --refresh) is sampled,\n"
+    "                          the keyboard's latest scan code becomes SCANCODE (0\n"
+    "                          to 255): 1 presses Escape, 129 releases it; repeatable\n"
     "  --seed N                the time of day the closing slogan is drawn from,\n"
     "                          0 to 4294967295 (default 0)\n"
     "  --scenes                print the refresh and the time each scene and each\n"
