@@ -2,10 +2,8 @@
 // real time, and writes what it showed and played: chosen refreshes as PNG
 // pictures (320x400, as the display shows them), the music as a WAV file, and a
 // log of the scenes with the refresh each one started on, and the hash of every
-// refresh (the page's test mode gives the same hashes).
-//
-//   quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]... [--wav FILE]
-//                      [--key REFRESH:SCANCODE]... [--seed N] [--scenes] [--hashes FILE]
+// refresh (the page's test mode gives the same hashes). `quillmoor-headless
+// --help` tells the options.
 //
 // The directories it is told to write into are created, and every output is
 // checked before the show starts: a path that cannot be made ends the program
@@ -13,7 +11,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -21,6 +18,7 @@
 #include "platform/common/standard_descriptors.h"
 #include "platform/headless/headless.h"
 #include "show/scene_marks.h"
+#include "tools/headless_options.h"
 #include "tools/headless_outputs.h"
 #include "tools/png_io.h"
 
@@ -67,47 +65,21 @@ std::vector<char> WavBytes(const std::vector<int16_t>& samples) {
     std::exit(2);
 }
 
-[[noreturn]] void Usage() {
-    std::fprintf(stderr,
-                 "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]... [--wav FILE]\n"
-                 "                          [--key REFRESH:SCANCODE]... [--seed N] [--scenes] [--hashes FILE]\n");
-    std::exit(2);
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     OpenClosedStandardDescriptors();
-    std::string pngDir, wavPath, hashPath;
-    uint64_t every = 0;
-    std::set<uint64_t> chosen;
-    std::vector<ScriptedKey> keys;
-    uint32_t seed = 0;
-    for (int i = 1; i < argc; ++i) {
-        const std::string arg = argv[i];
-        auto value = [&]() -> std::string {
-            if (i + 1 >= argc) Usage();
-            return argv[++i];
-        };
-        if (arg == "--png-dir") pngDir = value();
-        else if (arg == "--every") every = std::strtoull(value().c_str(), nullptr, 10);
-        else if (arg == "--refresh") chosen.insert(std::strtoull(value().c_str(), nullptr, 10));
-        else if (arg == "--wav") wavPath = value();
-        else if (arg == "--seed") seed = static_cast<uint32_t>(std::strtoul(value().c_str(), nullptr, 10));
-        else if (arg == "--scenes") PrintScenes = true;
-        else if (arg == "--hashes") hashPath = value();
-        else if (arg == "--key") {
-            const std::string v = value();
-            const size_t colon = v.find(':');
-            if (colon == std::string::npos) Usage();
-            ScriptedKey key;
-            key.atRefresh = std::strtoll(v.substr(0, colon).c_str(), nullptr, 10);
-            key.scanCode = static_cast<uint8_t>(std::strtoul(v.substr(colon + 1).c_str(), nullptr, 10));
-            keys.push_back(key);
-        } else Usage();
-    }
-
+    HeadlessOptions options;
     std::string error;
+    const CommandLineRequest request = ReadHeadlessOptions(argc, argv, &options, &error);
+    if (request != CommandLineRequest::Run)
+        return AnswerCommandLine(request, {"quillmoor-headless", HeadlessUsageLine, HeadlessHelpText, HeadlessVersionLine},
+                                 error);
+    const std::string& pngDir = options.pngDir;
+    const std::string& wavPath = options.wavPath;
+    const std::string& hashPath = options.hashPath;
+    PrintScenes = options.scenes;
+
     if (!pngDir.empty() && !PrepareOutputDirectory(pngDir, &error)) OutputFault(error);
     PendingFile wav;
     if (!wavPath.empty() && !OpenPendingFile(wavPath, &wav, &error)) OutputFault(error);
@@ -115,8 +87,8 @@ int main(int argc, char** argv) {
     if (!hashPath.empty() && !OpenPendingFile(hashPath, &hashFile, &error)) OutputFault(error);
 
     HeadlessReset();
-    HeadlessSetTimeOfDay(seed);
-    HeadlessSetKeyScript(keys);
+    HeadlessSetTimeOfDay(options.seed);
+    HeadlessSetKeyScript(options.keys);
     SceneObserver = LogScene;
     std::vector<uint32_t> rgb(320 * 400);
     bool writeFailed = false;
@@ -128,7 +100,7 @@ int main(int argc, char** argv) {
                 hashes.insert(hashes.end(), line.begin(), line.end());
             }
             if (pngDir.empty()) return;
-            if (!chosen.count(number) && !(every > 0 && number % every == 0)) return;
+            if (!options.refreshes.count(number) && !(options.every > 0 && number % options.every == 0)) return;
             RefreshToRgb(refresh, rgb.data());
             char name[64];
             std::snprintf(name, sizeof name, "/refresh-%06llu.png", static_cast<unsigned long long>(number));

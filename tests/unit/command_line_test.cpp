@@ -1,5 +1,5 @@
-// The programs' command line: long options, values read strictly, one line for
-// what is wrong; and the standard descriptors a program finds open at entry.
+// The programs' command line: long options, operands, values read strictly, one
+// line for what is wrong; and the standard descriptors a program finds open at entry.
 #include <gtest/gtest.h>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -8,9 +8,22 @@
 
 #include "platform/common/command_line.h"
 #include "platform/common/standard_descriptors.h"
+#include "platform/headless/run_options.h"
 #include "platform/sdl/options.h"
+#include "tools/headless_options.h"
 
 namespace {
+
+// A command line: `program`, then `args`; `shown` is the arguments for messages.
+struct Arguments {
+    Arguments(const char* program, const std::vector<const char*>& args) : argv{program} {
+        argv.insert(argv.end(), args.begin(), args.end());
+        for (const char* a : args) shown += std::string(a) + " ";
+    }
+    int argc() const { return static_cast<int>(argv.size()); }
+    std::vector<const char*> argv;
+    std::string shown;
+};
 
 TEST(CommandLine, ValuesAreReadStrictly) {
     struct Case {
@@ -47,6 +60,7 @@ TEST(CommandLine, EachArgumentIsTakenOrNamedInTheError) {
     const std::vector<CommandLineOption> options = {
         {"quiet", nullptr, [&](const char*) { quiet = true; return true; }},
         {"level", "0..9", [&](const char* v) { level = v; return v[0] >= '0' && v[0] <= '9' && v[1] == 0; }},
+        {"speed", "SPEED", [&](const char* v) { return std::string(v) == "slow"; }, "slow or fast"},
     };
     struct Case {
         std::vector<const char*> args;
@@ -67,15 +81,81 @@ TEST(CommandLine, EachArgumentIsTakenOrNamedInTheError) {
         {{"--level"}, "'--level' needs a value (0..9)", false, ""},
         {{"--level", "12"}, "bad value '12' for '--level' (0..9)", false, "12"},
         {{"--level="}, "bad value '' for '--level' (0..9)", false, ""},
+        {{"--speed", "warp"}, "bad value 'warp' for '--speed' (slow or fast)", false, ""},
+        {{"--speed"}, "'--speed' needs a value (SPEED)", false, ""},
     };
     for (const Case& c : cases) {
         quiet = false;
         level.clear();
-        std::vector<const char*> argv = {"program"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        EXPECT_EQ(ParseCommandLine(static_cast<int>(argv.size()), argv.data(), options), c.error) << c.error;
+        const Arguments a("program", c.args);
+        EXPECT_EQ(ParseCommandLine(a.argc(), a.argv.data(), options), c.error) << c.error;
         EXPECT_EQ(quiet, c.quiet) << c.error;
         EXPECT_EQ(level, c.level) << c.error;
+    }
+}
+
+// A program that takes operands: they are collected in order between the options,
+// "-" is one and so is everything after "--"; a single-dash word is still refused.
+TEST(CommandLine, OperandsAreCollectedForProgramsThatTakeThem) {
+    bool quiet = false;
+    std::string level;
+    const std::vector<CommandLineOption> options = {
+        {"quiet", nullptr, [&](const char*) { return quiet = true; }},
+        {"level", "0..9", [&](const char* v) { level = v; return v[0] >= '0' && v[0] <= '9' && v[1] == 0; }},
+    };
+    struct Case {
+        std::vector<const char*> args;
+        std::string error;
+        std::vector<std::string> operands;
+        bool quiet = false;
+        std::string level = "";
+    };
+    const Case cases[] = {
+        {{}, "", {}},
+        {{"a.mkv"}, "", {"a.mkv"}},
+        {{"a", "--level", "3", "b", "--quiet", "c"}, "", {"a", "b", "c"}, true, "3"},
+        {{"--level=4", "-"}, "", {"-"}, false, "4"},
+        {{"--", "--quiet", "-q", "--"}, "", {"--quiet", "-q", "--"}},
+        {{"--quiet", "--", "a", "--level"}, "", {"a", "--level"}, true},
+        {{"--level", "--"}, "bad value '--' for '--level' (0..9)", {}, false, "--"},
+        {{"a", "-q"}, "unknown option '-q'", {"a"}},
+        {{"a", "--loud", "b"}, "unknown option '--loud'", {"a"}},
+        {{"--quiet=1", "a"}, "'--quiet' takes no value", {}},
+    };
+    for (const Case& c : cases) {
+        quiet = false;
+        level.clear();
+        const Arguments a("program", c.args);
+        const std::string& joined = a.shown;
+        std::vector<std::string> operands;
+        EXPECT_EQ(ParseCommandLine(a.argc(), a.argv.data(), options, &operands), c.error) << joined;
+        EXPECT_EQ(operands, c.operands) << joined;
+        EXPECT_EQ(quiet, c.quiet) << joined;
+        EXPECT_EQ(level, c.level) << joined;
+    }
+}
+
+// The scripted key of the headless programs: both numbers whole and in range, the
+// refresh read only up to the colon.
+TEST(CommandLine, ScriptedKeysAreReadStrictly) {
+    struct Case {
+        const char* text;
+        bool good;
+        int64_t refresh;
+        uint8_t code;
+    };
+    const Case cases[] = {
+        {"500:1", true, 500, 1},         {"0:255", true, 0, 255},     {"1000000000:129", true, 1000000000, 129},
+        {"1000000001:1", false, 0, 0},  {"500:256", false, 0, 0},    {"500", false, 0, 0},
+        {"500:", false, 0, 0},          {":1", false, 0, 0},         {"-1:1", false, 0, 0},
+        {"500:1:2", false, 0, 0},       {"500 :1", false, 0, 0},     {"5e2:1", false, 0, 0},
+    };
+    for (const Case& c : cases) {
+        ScriptedKey key{7, 8, 9};
+        EXPECT_EQ(ReadScriptedKey(c.text, &key), c.good) << c.text;
+        EXPECT_EQ(key.atRefresh, c.good ? c.refresh : 7) << c.text;
+        EXPECT_EQ(key.atTimeNs, c.good ? -1 : 8) << c.text;
+        EXPECT_EQ(key.scanCode, c.good ? c.code : 9) << c.text;
     }
 }
 
@@ -114,13 +194,11 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         {{"--full"}, IntroCommand::BadUsage, "unknown option '--full'"},
     };
     for (const Case& c : cases) {
-        std::vector<const char*> argv = {"quillmoor-intro"};
-        argv.insert(argv.end(), c.args.begin(), c.args.end());
-        std::string joined;
-        for (const char* a : c.args) joined += std::string(a) + " ";
+        const Arguments a("quillmoor-intro", c.args);
+        const std::string& joined = a.shown;
         IntroOptions options;
         std::string error;
-        EXPECT_EQ(ReadIntroOptions(static_cast<int>(argv.size()), argv.data(), &options, &error), c.command) << joined;
+        EXPECT_EQ(ReadIntroOptions(a.argc(), a.argv.data(), &options, &error), c.command) << joined;
         EXPECT_EQ(error, c.error) << joined;
         if (c.command == IntroCommand::BadUsage) continue;
         EXPECT_EQ(options.fullScreen, c.fullScreen) << joined;
@@ -133,6 +211,88 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
     for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--help",
                              "--version", "Escape", "F11", "Ctrl+C", "  0 ", "  1 ", "  2 ", "129", "130", "131", "143"})
         EXPECT_NE(std::string(IntroHelpText).find(word), std::string::npos) << word;
+}
+
+// quillmoor-headless's options: what each good command line sets, and the line
+// each bad one is refused with (a number that is not whole or not in range, an
+// empty path, an argument that is no option).
+TEST(HeadlessOptions, GoodAndBadCommandLines) {
+    struct Case {
+        std::vector<const char*> args;
+        CommandLineRequest command;
+        std::string error;
+        HeadlessOptions expected = {};
+    };
+    HeadlessOptions readme;
+    readme.pngDir = "out";
+    readme.every = 70;
+    readme.wavPath = "out/music.wav";
+    readme.scenes = true;
+    HeadlessOptions chosen;
+    chosen.refreshes = {140, 2000, 1000000000};
+    chosen.hashPath = "h.txt";
+    HeadlessOptions keyed;
+    keyed.keys = {ScriptedKey{500, -1, 1}, ScriptedKey{0, -1, 129}};
+    keyed.seed = 4294967295u;
+    HeadlessOptions scenes;
+    scenes.scenes = true;
+    const Case cases[] = {
+        {{}, CommandLineRequest::Run, ""},
+        {{"--png-dir", "out", "--every", "70", "--wav", "out/music.wav", "--scenes"}, CommandLineRequest::Run, "", readme},
+        {{"--refresh", "2000", "--hashes=h.txt", "--refresh=140", "--refresh", "1000000000", "--refresh", "140"},
+         CommandLineRequest::Run, "", chosen},
+        {{"--key", "500:1", "--seed", "4294967295", "--key=0:129"}, CommandLineRequest::Run, "", keyed},
+        {{"--help"}, CommandLineRequest::Help, ""},
+        {{"--scenes", "--version", "--help"}, CommandLineRequest::Help, "", scenes},
+        {{"--version"}, CommandLineRequest::Version, ""},
+        {{"--every", "abc"}, CommandLineRequest::BadUsage, "bad value 'abc' for '--every' (1 to 1000000000)"},
+        {{"--every", "0"}, CommandLineRequest::BadUsage, "bad value '0' for '--every' (1 to 1000000000)"},
+        {{"--every", "70x"}, CommandLineRequest::BadUsage, "bad value '70x' for '--every' (1 to 1000000000)"},
+        {{"--refresh", "-1"}, CommandLineRequest::BadUsage, "bad value '-1' for '--refresh' (0 to 1000000000)"},
+        {{"--refresh", "1000000001"}, CommandLineRequest::BadUsage,
+         "bad value '1000000001' for '--refresh' (0 to 1000000000)"},
+        {{"--seed", "4294967296"}, CommandLineRequest::BadUsage, "bad value '4294967296' for '--seed' (0 to 4294967295)"},
+        {{"--seed", " 1"}, CommandLineRequest::BadUsage, "bad value ' 1' for '--seed' (0 to 4294967295)"},
+        {{"--key", "500"}, CommandLineRequest::BadUsage,
+         "bad value '500' for '--key' (REFRESH:SCANCODE, scan code 0 to 255)"},
+        {{"--key", "500:256"}, CommandLineRequest::BadUsage,
+         "bad value '500:256' for '--key' (REFRESH:SCANCODE, scan code 0 to 255)"},
+        {{"--png-dir", ""}, CommandLineRequest::BadUsage, "bad value '' for '--png-dir' (DIR)"},
+        {{"--wav="}, CommandLineRequest::BadUsage, "bad value '' for '--wav' (FILE)"},
+        {{"--hashes"}, CommandLineRequest::BadUsage, "'--hashes' needs a value (FILE)"},
+        {{"--scenes=yes"}, CommandLineRequest::BadUsage, "'--scenes' takes no value"},
+        {{"out"}, CommandLineRequest::BadUsage, "unexpected argument 'out'"},
+        {{"--help", "--bogus"}, CommandLineRequest::BadUsage, "unknown option '--bogus'"},
+    };
+    for (const Case& c : cases) {
+        const Arguments a("quillmoor-headless", c.args);
+        const std::string& joined = a.shown;
+        HeadlessOptions options;
+        std::string error;
+        EXPECT_EQ(ReadHeadlessOptions(a.argc(), a.argv.data(), &options, &error), c.command) << joined;
+        EXPECT_EQ(error, c.error) << joined;
+        if (c.command == CommandLineRequest::BadUsage) continue;
+        const HeadlessOptions& e = c.expected;
+        EXPECT_EQ(options.pngDir, e.pngDir) << joined;
+        EXPECT_EQ(options.every, e.every) << joined;
+        EXPECT_EQ(options.refreshes, e.refreshes) << joined;
+        EXPECT_EQ(options.wavPath, e.wavPath) << joined;
+        EXPECT_EQ(options.hashPath, e.hashPath) << joined;
+        ASSERT_EQ(options.keys.size(), e.keys.size()) << joined;
+        for (size_t i = 0; i < e.keys.size(); ++i) {
+            EXPECT_EQ(options.keys[i].atRefresh, e.keys[i].atRefresh) << joined;
+            EXPECT_EQ(options.keys[i].atTimeNs, e.keys[i].atTimeNs) << joined;
+            EXPECT_EQ(options.keys[i].scanCode, e.keys[i].scanCode) << joined;
+        }
+        EXPECT_EQ(options.seed, e.seed) << joined;
+        EXPECT_EQ(options.scenes, e.scenes) << joined;
+    }
+    // The help names every option with its value, and every exit status.
+    for (const char* word : {"--png-dir DIR", "--every N", "--refresh N", "--wav FILE", "--hashes FILE",
+                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--help", "--version", "  0 ", "  1 ",
+                             "  2 "})
+        EXPECT_NE(std::string(HeadlessHelpText).find(word), std::string::npos) << word;
+    EXPECT_EQ(std::string(HeadlessVersionLine), "quillmoor-headless " QUILLMOOR_VERSION);
 }
 
 // In a child started with descriptors 0..2 closed: after the call each is open on

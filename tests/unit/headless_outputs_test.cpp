@@ -1,7 +1,7 @@
 // quillmoor-headless's outputs: the directories it is told to write into are
 // created, a path that cannot be made ends it at once with one line and status 2,
-// and the WAV file replaces its target only when complete (through a link, never
-// over a pipe).
+// a bad command line ends it before any output is made, and the WAV file replaces
+// its target only when complete (through a link, never over a pipe).
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
@@ -142,6 +142,41 @@ TEST_F(HeadlessOutputs, AnOutputThatCannotBeMadeEndsAtOnceWithStatusTwo) {
         }
     }
     EXPECT_TRUE(fs::is_empty(work / "dir")) << "a scratch or temporary file was left";
+}
+
+// A bad command line is refused before any output is made: status 2, what is wrong
+// and the usage on standard error, nothing on standard output, no directory made.
+// --help and --version answer on standard output alone.
+TEST_F(HeadlessOutputs, ABadCommandLineMakesNothingAndHelpAndVersionAnswer) {
+    const std::vector<std::vector<std::string>> bad = {
+        {"--png-dir", "pictures", "--every", "abc"},
+        {"--png-dir", "pictures", "--refresh", "140x"},
+        {"--wav", "music/music.wav", "--key", "300:256"},
+        {"--png-dir", "pictures", "--seed", "-1"},
+        {"--png-dir", "pictures", "--bogus"},
+        {"--wav", "music/music.wav", "extra"},
+        {"--png-dir"},
+    };
+    for (const auto& args : bad) {
+        const std::string shown = args.back();
+        const Outcome run = Headless(args);
+        EXPECT_EQ(run.status, 2) << shown << ": " << run.err;
+        EXPECT_EQ(run.err.rfind("quillmoor-headless: ", 0), 0u) << shown << ": " << run.err;
+        EXPECT_NE(run.err.find("'" + shown + "'"), std::string::npos) << shown << ": " << run.err;
+        EXPECT_NE(run.err.find("\nusage: quillmoor-headless [--png-dir DIR]"), std::string::npos) << run.err;
+        EXPECT_TRUE(run.out.empty()) << shown << ": the show ran";
+        EXPECT_EQ(Listing(), (std::vector<std::string>{"dir", "file"})) << shown << ": an output was made";
+    }
+    const Outcome help = Headless({"--help"});
+    EXPECT_EQ(help.status, 0);
+    EXPECT_EQ(help.out.rfind("usage: quillmoor-headless", 0), 0u) << help.out;
+    EXPECT_NE(help.out.find("Exit status:"), std::string::npos) << help.out;
+    EXPECT_TRUE(help.err.empty()) << help.err;
+    const Outcome version = Headless({"--version"});
+    EXPECT_EQ(version.status, 0);
+    EXPECT_EQ(version.out, "quillmoor-headless " QUILLMOOR_VERSION "\n");
+    EXPECT_TRUE(version.err.empty()) << version.err;
+    EXPECT_EQ(Listing(), (std::vector<std::string>{"dir", "file"}));
 }
 
 TEST_F(HeadlessOutputs, TheMusicGoesThroughALinkAndIntoAPipeWithoutReplacingThem) {

@@ -1,40 +1,31 @@
-// Parsing of quillmoor-capture's options: GNU long options ("--rate 60" or
-// "--rate=60"), every value checked whole, the container taken from the output's
-// extension and the codec from the container unless --codec says otherwise.
+// quillmoor-capture's options over the shared long-option parser: every value
+// checked whole, the container taken from the output's extension and the codec
+// from the container unless --codec says otherwise.
 #include "tools/capture/capture_options.h"
 
 #include <algorithm>
 #include <cctype>
 #include <numeric>
 
+#include "platform/headless/run_options.h"
+
 namespace {
 
-constexpr int MinSide = 16;
-constexpr int MaxSide = 8192;
-constexpr uint64_t MaxRefresh = 1000000000;
-
-// A whole decimal number of at most 18 digits.
-bool ParseUnsigned(const std::string& text, uint64_t* value) {
-    if (text.empty() || text.size() > 18) return false;
-    uint64_t v = 0;
-    for (char c : text) {
-        if (!std::isdigit(static_cast<unsigned char>(c))) return false;
-        v = v * 10 + static_cast<uint64_t>(c - '0');
-    }
-    *value = v;
-    return true;
-}
+constexpr uint32_t MinSide = 16;
+constexpr uint32_t MaxSide = 8192;
+constexpr uint32_t LargestRateTerm = 1000000000;  // of a rate "N/M": N and M
+constexpr uint32_t LargestDigitRun = 999999999;   // nine digits, on either side of a point
 
 // "DIGITS[.DIGITS]" as the exact fraction num / den (at most 9 digits after the point).
-bool ParseDecimal(const std::string& text, uint64_t* num, uint64_t* den) {
+bool ParseDecimal(std::string_view text, uint64_t* num, uint64_t* den) {
     const size_t point = text.find('.');
-    const std::string whole = text.substr(0, point);
-    const std::string fraction = point == std::string::npos ? "" : text.substr(point + 1);
-    if (point != std::string::npos && fraction.empty()) return false;
-    if (fraction.size() > 9 || whole.size() > 9) return false;
-    uint64_t w = 0, f = 0;
-    if (!ParseUnsigned(whole, &w)) return false;
-    if (!fraction.empty() && !ParseUnsigned(fraction, &f)) return false;
+    const std::string_view whole = text.substr(0, point);
+    const std::string_view fraction = point == std::string_view::npos ? "" : text.substr(point + 1);
+    if (point != std::string_view::npos && fraction.empty()) return false;
+    if (fraction.size() > 9) return false;
+    uint32_t w = 0, f = 0;
+    if (!ReadNumber(whole, 0, LargestDigitRun, &w)) return false;
+    if (!fraction.empty() && !ReadNumber(fraction, 0, LargestDigitRun, &f)) return false;
     *den = 1;
     for (size_t i = 0; i < fraction.size(); ++i) *den *= 10;
     *num = w * *den + f;
@@ -42,7 +33,7 @@ bool ParseDecimal(const std::string& text, uint64_t* num, uint64_t* den) {
 }
 
 // A refresh number, or a time in seconds with an "s" suffix, as an instant in dot ticks.
-bool ParseInstant(const std::string& text, uint64_t* ticks) {
+bool ParseInstant(std::string_view text, uint64_t* ticks) {
     if (!text.empty() && text.back() == 's') {
         uint64_t num = 0, den = 1;
         if (!ParseDecimal(text.substr(0, text.size() - 1), &num, &den)) return false;
@@ -52,23 +43,27 @@ bool ParseInstant(const std::string& text, uint64_t* ticks) {
         *ticks = static_cast<uint64_t>((scaled + den / 2) / den);
         return true;
     }
-    uint64_t refresh = 0;
-    if (!ParseUnsigned(text, &refresh) || refresh > MaxRefresh) return false;
+    uint32_t refresh = 0;
+    if (!ReadNumber(text, 0, LargestRefreshNumber, &refresh)) return false;
     *ticks = RefreshStartTicks(refresh);
     return true;
 }
 
 // "native", "N", "N.DDD" or "N/M" frames a second, from 1 to 1000.
-bool ParseRate(const std::string& text, FrameRate* rate) {
+bool ParseRate(std::string_view text, FrameRate* rate) {
     if (text == "native") {
         *rate = NativeRate;
         return true;
     }
     uint64_t num = 0, den = 1;
     const size_t slash = text.find('/');
-    if (slash != std::string::npos) {
-        if (!ParseUnsigned(text.substr(0, slash), &num) || !ParseUnsigned(text.substr(slash + 1), &den)) return false;
-        if (num > 1000000000 || den > 1000000000) return false;
+    if (slash != std::string_view::npos) {
+        uint32_t n = 0, d = 0;
+        if (!ReadNumber(text.substr(0, slash), 0, LargestRateTerm, &n) ||
+            !ReadNumber(text.substr(slash + 1), 0, LargestRateTerm, &d))
+            return false;
+        num = n;
+        den = d;
     } else if (!ParseDecimal(text, &num, &den)) {
         return false;
     }
@@ -78,29 +73,15 @@ bool ParseRate(const std::string& text, FrameRate* rate) {
     return true;
 }
 
-bool ParseSize(const std::string& text, int* width, int* height) {
-    const size_t x = text.find('x');
-    uint64_t w = 0, h = 0;
-    if (x == std::string::npos || !ParseUnsigned(text.substr(0, x), &w) || !ParseUnsigned(text.substr(x + 1), &h))
-        return false;
-    if (w < MinSide || h < MinSide || w > MaxSide || h > MaxSide) return false;
+bool ParseSize(std::string_view text, int* width, int* height) {
+    uint32_t w = 0, h = 0;
+    if (!ReadSize(text, MinSide, MaxSide, &w, &h)) return false;
     *width = static_cast<int>(w);
     *height = static_cast<int>(h);
     return true;
 }
 
-bool ParseKey(const std::string& text, ScriptedKey* key) {
-    const size_t colon = text.find(':');
-    uint64_t refresh = 0, code = 0;
-    if (colon == std::string::npos || !ParseUnsigned(text.substr(0, colon), &refresh) ||
-        !ParseUnsigned(text.substr(colon + 1), &code) || refresh > MaxRefresh || code > 255)
-        return false;
-    key->atRefresh = static_cast<int64_t>(refresh);
-    key->scanCode = static_cast<uint8_t>(code);
-    return true;
-}
-
-bool ParseCodec(const std::string& text, CaptureCodec* codec) {
+bool ParseCodec(std::string_view text, CaptureCodec* codec) {
     for (CaptureCodec c : {CaptureCodec::Lossless, CaptureCodec::H264, CaptureCodec::Vp9})
         if (text == CodecName(c)) {
             *codec = c;
@@ -137,16 +118,18 @@ bool ContainerHolds(CaptureContainer container, CaptureCodec codec) {
     return container == CaptureContainer::Matroska || DefaultCodec(container) == codec;
 }
 
-ParseOutcome Bad(std::string* error, const std::string& message) {
+CommandLineRequest Bad(std::string* error, const std::string& message) {
     *error = message;
-    return ParseOutcome::Bad;
+    return CommandLineRequest::BadUsage;
 }
 
 }  // namespace
 
 const char CaptureUsageLine[] =
     "usage: quillmoor-capture [--from WHEN] [--to WHEN] [--rate RATE] [--size WxH] [--codec CODEC]\n"
-    "                         [--key REFRESH:SCANCODE]... [--seed N] [--force] OUTPUT.{mkv,mp4,webm}\n";
+    "                         [--key REFRESH:SCANCODE]... [--seed N] [--force] OUTPUT.{mkv,mp4,webm}";
+
+const char CaptureVersionLine[] = "quillmoor-capture " QUILLMOOR_VERSION;
 
 const char* CodecName(CaptureCodec codec) {
     switch (codec) {
@@ -160,6 +143,7 @@ const char* CodecName(CaptureCodec codec) {
 std::string CaptureHelpText() {
     return std::string(CaptureUsageLine) +
            "\n"
+           "       quillmoor-capture --help | --version\n"
            "Renders the show (on the virtual clock of quillmoor-headless, far faster than real\n"
            "time, the same on every run) to a video file with its music.\n"
            "\n"
@@ -211,70 +195,45 @@ std::string CaptureHelpText() {
            "one line says what was written.\n"
            "\n"
            "Exit status: 0 written, 1 failed, 2 bad arguments, 128 + the signal's number\n"
-           "(130, 143, 129) interrupted.\n";
+           "(130, 143, 129) interrupted.";
 }
 
-ParseOutcome ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options, std::string* error) {
+CommandLineRequest ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options,
+                                       std::string* error) {
     CaptureOptions result;
     std::optional<CaptureCodec> codec;
-    bool sizeGiven = false, onlyOperands = false;
+    bool sizeGiven = false;
+    const char* const instants = "a refresh number or a time such as 66.2s";
+    const std::vector<CommandLineOption> table = {
+        {"from", "WHEN", [&](const char* v) { return ParseInstant(v, &result.fromTicks); }, instants},
+        {"to", "WHEN",
+         [&](const char* v) {
+             uint64_t ticks = 0;
+             if (!ParseInstant(v, &ticks)) return false;
+             result.toTicks = ticks;
+             return true;
+         },
+         instants},
+        {"rate", "RATE", [&](const char* v) { return ParseRate(v, &result.rate); },
+         "native, or 1 to 1000 frames a second"},
+        {"size", "WxH", [&](const char* v) { return sizeGiven = ParseSize(v, &result.width, &result.height); },
+         "WIDTHxHEIGHT, each 16 to 8192"},
+        {"codec", "CODEC",
+         [&](const char* v) {
+             CaptureCodec c{};
+             if (!ParseCodec(v, &c)) return false;
+             codec = c;
+             return true;
+         },
+         "lossless, h264 or vp9"},
+        KeyScriptOption(&result.keys),
+        TimeOfDayOption(&result.seed),
+        {"force", nullptr, [&](const char*) { return result.force = true; }},
+    };
     std::vector<std::string> operands;
-    for (int i = 1; i < argc; ++i) {
-        std::string arg = argv[i];
-        if (onlyOperands || arg.size() < 2 || arg.compare(0, 2, "--") != 0) {
-            if (!onlyOperands && arg.size() > 1 && arg[0] == '-') return Bad(error, "unknown option " + arg);
-            operands.push_back(arg);
-            continue;
-        }
-        if (arg == "--") {
-            onlyOperands = true;
-            continue;
-        }
-        std::optional<std::string> inlineValue;
-        if (const size_t eq = arg.find('='); eq != std::string::npos) {
-            inlineValue = arg.substr(eq + 1);
-            arg = arg.substr(0, eq);
-        }
-        const bool takesValue = arg == "--from" || arg == "--to" || arg == "--rate" || arg == "--size" ||
-                                arg == "--codec" || arg == "--key" || arg == "--seed";
-        if (!takesValue) {
-            if (inlineValue) return Bad(error, arg + " takes no value");
-            if (arg == "--help") return ParseOutcome::Help;
-            if (arg == "--version") return ParseOutcome::Version;
-            if (arg == "--force") {
-                result.force = true;
-                continue;
-            }
-            return Bad(error, "unknown option " + arg);
-        }
-        if (!inlineValue && i + 1 >= argc) return Bad(error, arg + " needs a value");
-        const std::string value = inlineValue ? *inlineValue : std::string(argv[++i]);
-        const std::string bad = "bad value for " + arg + ": '" + value + "'";
-        if (arg == "--from" || arg == "--to") {
-            uint64_t ticks = 0;
-            if (!ParseInstant(value, &ticks)) return Bad(error, bad + " (a refresh number or a time such as 66.2s)");
-            if (arg == "--from") result.fromTicks = ticks;
-            else result.toTicks = ticks;
-        } else if (arg == "--rate") {
-            if (!ParseRate(value, &result.rate)) return Bad(error, bad + " (native, or 1 to 1000 frames a second)");
-        } else if (arg == "--size") {
-            if (!ParseSize(value, &result.width, &result.height))
-                return Bad(error, bad + " (WIDTHxHEIGHT, each 16 to 8192)");
-            sizeGiven = true;
-        } else if (arg == "--codec") {
-            CaptureCodec c{};
-            if (!ParseCodec(value, &c)) return Bad(error, bad + " (lossless, h264 or vp9)");
-            codec = c;
-        } else if (arg == "--key") {
-            ScriptedKey key;
-            if (!ParseKey(value, &key)) return Bad(error, bad + " (REFRESH:SCANCODE, scan code 0 to 255)");
-            result.keys.push_back(key);
-        } else {
-            uint64_t seed = 0;
-            if (!ParseUnsigned(value, &seed) || seed > UINT32_MAX) return Bad(error, bad + " (0 to 4294967295)");
-            result.seed = static_cast<uint32_t>(seed);
-        }
-    }
+    const CommandLineRequest request = ReadCommandLine(argc, argv, table, &operands, error);
+    if (request != CommandLineRequest::Run) return request;
+
     if (operands.size() != 1) return Bad(error, operands.empty() ? "no OUTPUT given" : "more than one OUTPUT given");
     result.output = operands[0];
     if (!ContainerOf(result.output, &result.container))
@@ -286,5 +245,5 @@ ParseOutcome ParseCaptureOptions(int argc, const char* const* argv, CaptureOptio
         return Bad(error, std::string(sizeGiven ? "--size" : "size") + " must be even for " + CodecName(result.codec));
     if (result.toTicks && *result.toTicks <= result.fromTicks) return Bad(error, "--to must come after --from");
     *options = std::move(result);
-    return ParseOutcome::Capture;
+    return CommandLineRequest::Run;
 }

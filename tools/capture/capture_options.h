@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/common/command_line.h"
 #include "platform/headless/headless.h"
 #include "tools/capture/capture_timing.h"
 
@@ -30,13 +31,17 @@ struct CaptureOptions {
     bool force = false;
 };
 
-enum class ParseOutcome { Capture, Help, Version, Bad };
+// Reads argv into `options`; on BadUsage, `error` says in one line which argument
+// and why. Help and Version win over capturing (a bad argument wins over both), and
+// the checks across options (OUTPUT, its container and codec, even sizes, --to
+// after --from) are made only for a capture.
+CommandLineRequest ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options,
+                                       std::string* error);
 
-// Reads argv into `options`; on Bad, `error` says which argument and why.
-ParseOutcome ParseCaptureOptions(int argc, const char* const* argv, CaptureOptions* options, std::string* error);
-
-// The one usage line (for standard error after a bad argument) and the whole help.
+// The usage (for standard error after a bad argument), the whole help and the line
+// of --version; none ends with a line end.
 extern const char CaptureUsageLine[];
 std::string CaptureHelpText();
+extern const char CaptureVersionLine[];
 
 const char* CodecName(CaptureCodec codec);

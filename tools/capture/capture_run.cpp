@@ -10,6 +10,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/common/command_line.h"
 #include "show/startup.h"
 #include "tools/capture/capture_progress.h"
 #include "tools/capture/encoder_pipeline.h"
@@ -152,9 +153,7 @@ int RunCapture(const CaptureOptions& options) {
         char message[160];
         std::snprintf(message, sizeof message, "--from is past the end of the show (refresh %llu, %.3f s)",
                       static_cast<unsigned long long>(rehearsal.refreshes), Seconds(showEnd));
-        Report(message);
-        std::fputs(CaptureUsageLine, stderr);
-        return 2;
+        return PrintBadUsage("quillmoor-capture", message, CaptureUsageLine);
     }
     c.endTicks = options.toTicks && *options.toTicks < showEnd ? *options.toTicks : showEnd;
     c.rate = options.rate;
