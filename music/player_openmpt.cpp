@@ -1,8 +1,9 @@
 // The module player over libopenmpt. The music is rendered in small chunks and
 // every chunk leaves a stamp (music/stamp_ring.h), so a query answers with the
 // position of the sample the listener hears now, not of the last one rendered.
-// With a sound device the device's audio thread renders; on the silent device
-// (and on the headless clock) the queries render on demand up to the show's clock.
+// With a sound device the device's audio thread renders; the silent device renders
+// the music of each refresh as it begins, on the show's thread, a refresh ahead of
+// the show's clock (and a query renders what is still missing).
 #include <libopenmpt/libopenmpt.hpp>
 
 #include <cmath>
@@ -29,6 +30,8 @@ namespace {
 
 constexpr uint32_t MixingRate = 44100;
 constexpr uint32_t ChunkFrames = 64;  // 1.45 ms: the resolution of the position stamps
+// The silent device renders this far ahead of the show's clock: one refresh.
+constexpr uint32_t SilentAheadFrames = (MixingRate * 359200ull + 25175000ull - 1) / 25175000ull;
 
 // libopenmpt's log goes nowhere: the user sees the show's own messages only.
 struct NullBuffer : std::streambuf {
@@ -44,6 +47,7 @@ PlayedModule* Playing = nullptr;
 uint8_t Volume = 64;
 uint64_t RenderedFrames = 0;  // frames rendered (or silence delivered) so far
 uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
+uint64_t AnswerChangesNs = 0; // when the last answer may first change (0: not known); show's thread
 StampRing Stamps;
 
 // Renders `frames` frames into `out` (or discards them when out is null), leaving stamps.
@@ -69,19 +73,40 @@ void RenderLocked(int16_t* out, uint32_t frames) {
     }
 }
 
-void RenderFromDevice(int16_t* interleaved, uint32_t frames) {
+uint64_t RenderFromDevice(int16_t* interleaved, uint32_t frames) {
     std::lock_guard<std::mutex> guard(Lock);
+    const uint64_t first = RenderedFrames;
     RenderLocked(interleaved, frames);
+    return first;
+}
+
+// The silent device at each refresh: the music of the coming refresh, so that no
+// refresh has to catch up on many at once (a scene that does not query the music
+// for 80 refreshes would otherwise have them all rendered at its next query).
+void AdvanceSilentDevice() {
+    std::lock_guard<std::mutex> guard(Lock);
+    if (!Playing) return;
+    const uint64_t due = SilentFramesSince(SilentStartNs) + SilentAheadFrames;
+    if (due > RenderedFrames) RenderLocked(nullptr, static_cast<uint32_t>(due - RenderedFrames));
 }
 
 uint16_t ReadInfo(PlayerInfoRecord* info) {
     // Before the lock: the cue pause sleeps and may end the show there, whose
     // EndModule and ShutPlayer take the lock themselves.
-    PlatformPlayerPolled();
+    PlatformPlayerPolled(AnswerChangesNs);
+    const uint64_t queryNs = PlatformClockNs();
     const uint64_t heard = DeviceOpen ? SoundOutputHeardFrames() : SilentFramesSince(SilentStartNs);
-    std::lock_guard<std::mutex> guard(Lock);
-    if (!DeviceOpen && heard > RenderedFrames) RenderLocked(nullptr, static_cast<uint32_t>(heard - RenderedFrames));
-    FillPlayerInfo(info, Stamps.For(heard));
+    uint64_t unchanged = 0;
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        if (!DeviceOpen && heard > RenderedFrames)
+            RenderLocked(nullptr, static_cast<uint32_t>(heard - RenderedFrames));
+        FillPlayerInfo(info, Stamps.For(heard));
+        unchanged = Stamps.FramesUnchanged(heard, MixingRate / 1000);
+    }
+    // What is heard runs at the mixing rate along the clock (a device's estimate may
+    // hold, never jump ahead), so the answer holds at least this long.
+    AnswerChangesNs = unchanged == 0 ? 0 : queryNs + (unchanged * 1000000000u + MixingRate - 1) / MixingRate;
     return 0;
 }
 
@@ -118,7 +143,9 @@ uint16_t StartPlayer() {
         Stamps.Restart(Stamp{0, 0, 0, 0});
         Volume = 64;
     }
+    AnswerChangesNs = 0;
     DeviceOpen = SoundOutputOpen(MixingRate, RenderFromDevice);  // the back end says why not
+    PlatformSetRefreshWork(DeviceOpen ? nullptr : AdvanceSilentDevice);
     return 0;
 }
 
@@ -179,6 +206,7 @@ uint16_t ShutPlayer() {
         Stamps.Clear();
     }
     delete left;
+    PlatformSetRefreshWork(nullptr);
     Prepared = false;
     return 0;
 }

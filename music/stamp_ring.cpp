@@ -30,6 +30,18 @@ Stamp StampRing::For(uint64_t heard) {
     return count_ > 0 ? ring_[first_] : last_;
 }
 
+uint64_t StampRing::FramesUnchanged(uint64_t heard, uint64_t minimum) const {
+    if (count_ == 0 || ring_[first_].endFrame < heard) return 0;  // rendering is behind
+    const Stamp& now = ring_[first_];
+    uint64_t end = now.endFrame;
+    for (size_t i = 1; i < count_; ++i) {
+        const Stamp& next = ring_[(first_ + i) % Capacity];
+        if (next.position != now.position || next.row != now.row) return end + 1 - heard;
+        end = next.endFrame;
+    }
+    return end + 1 - heard >= minimum ? end + 1 - heard : 0;
+}
+
 void FillPlayerInfo(PlayerInfoRecord* info, const Stamp& stamp) {
     info->position = stamp.position;
     info->row = stamp.row;

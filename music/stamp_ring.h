@@ -28,6 +28,11 @@ public:
     // end before it. Stamps of chunks already heard are dropped; the newest is
     // always kept (when rendering falls behind, it is the best answer there is).
     Stamp For(uint64_t heard);
+    // After For(heard): how many frames from `heard` on the answer cannot change
+    // within, as far as the stamps tell (up to the first one whose position or row
+    // differs, else to the end of what is rendered when that is at least `minimum`
+    // frames away); 0 when they cannot tell.
+    uint64_t FramesUnchanged(uint64_t heard, uint64_t minimum) const;
 
 private:
     static constexpr size_t Capacity = 8192;

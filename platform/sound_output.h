@@ -2,9 +2,11 @@
 #pragma once
 #include <cstdint>
 
-// Fills `frames` stereo frames of interleaved signed 16-bit samples. Called on the
-// back end's audio thread (real) or inline from SoundOutputHeardFrames (headless).
-using SoundRenderFn = void (*)(int16_t* interleaved, uint32_t frames);
+// Fills `frames` stereo frames of interleaved signed 16-bit samples and returns the
+// number of the first of them (frames count from the opening, across every call).
+// Called on the back end's audio thread (real), or on the show's thread for a
+// stalled device and on the headless platform.
+using SoundRenderFn = uint64_t (*)(int16_t* interleaved, uint32_t frames);
 
 // Opens the output at `rate` frames per second. Returns false when there is no
 // real device (the player then runs its silent device on PlatformClockNs); the

@@ -1,76 +1,274 @@
 #!/usr/bin/env bash
-# Measures the processor time the real-time show uses per second of show: runs
-# quillmoor-intro on a virtual X display (Xvfb) with SDL's dummy sound for a while,
-# reads its user + system time from /proc, ends it with SIGTERM, and prints the
-# seconds of CPU per second of show, in total and per thread, with the X server's
-# own share (receiving the pictures) beside it.
-# Usage: tools/measure_cpu.sh [path/to/quillmoor-intro] [seconds, default 20]
+# Measures what the show costs and prints it as one table, beside the figures of an
+# older build when one is given (--before), with their ratio:
+#  - processor time of the whole process per second of show in a 640x400 and a
+#    1280x960 window and covering a 1920x1080 and a 3840x2160 screen (virtual X
+#    displays, SDL's dummy sound, so the show's own silent device), with the X
+#    server's share beside it; the median of --runs runs;
+#  - wake-ups per second of show of each thread (voluntary and involuntary context
+#    switches, /proc/PID/task/TID/status), in the 1280x960 run;
+#  - the time from starting the program to its first non-black picture;
+#  - the show thread's heaviest refresh (the show on the headless platform's
+#    silent device: the show's thread draws, samples and renders the music);
+#  - the headless renderer writing a PNG of every refresh, as a multiple of real time;
+#  - the whole show with ALSA's null device (a sound output that does not pace
+#    itself), in seconds: it must take as long as the show, 134.6 s.
+# There is no window manager on the virtual displays, so "covering the screen" is a
+# window moved to 0,0 and sized to the screen, which is what full screen is there.
+#
+# Usage: tools/measure_cpu.sh [--before OLD_BUILD_DIR] [--runs N] [--seconds S]
+#                             [--jobs J] [--only cpu,start,refresh,png,alsa] [BUILD_DIR]
+#   BUILD_DIR defaults to build/release; --seconds (default 140: the whole show)
+#   cuts the CPU runs short; --jobs (default 4) runs that many shows at once, each on
+#   its own virtual display.
 set -euo pipefail
 
-program=$(realpath "${1:-build/release/quillmoor-intro}")
-seconds=${2:-20}
-work=$(mktemp -d)
-xvfb_pid=""
-show_pid=""
+here=$(cd "$(dirname "$0")" && pwd)
+now_dir=""
+before_dir=""
+runs=3
+seconds=140
+jobs=4
+only="cpu,start,refresh,png,alsa"
+while [ $# -gt 0 ]; do
+    case "$1" in
+        --before) before_dir=$(realpath "$2"); shift 2 ;;
+        --runs) runs=$2; shift 2 ;;
+        --seconds) seconds=$2; shift 2 ;;
+        --jobs) jobs=$2; shift 2 ;;
+        --only) only=$2; shift 2 ;;
+        -h | --help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        *) now_dir=$(realpath "$1"); shift ;;
+    esac
+done
+now_dir=${now_dir:-$(realpath build/release)}
+wanted() { [[ ",$only," == *",$1,"* ]]; }
+
+work=$(mktemp -d /tmp/measure-show.XXXXXX)
 cleanup() {
-    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
-    [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
+    local pids
+    pids=$(jobs -p)
+    [ -n "$pids" ] && kill $pids 2>/dev/null
+    wait 2>/dev/null || true
     rm -rf "$work"
 }
 trap cleanup EXIT
 
+ticks_per_second=$(getconf CLK_TCK)
+show_seconds=134.61  # the whole show on the virtual clock: the closing fade ends at 134.61 s
 # user + system clock ticks of a process or thread (fields 14 and 15 of its stat;
 # the name in parentheses may hold spaces, so count from after it).
 cpu_ticks() { sed 's/^.*) //' "$1" | awk '{print $12 + $13}'; }
-ticks_per_second=$(getconf CLK_TCK)
-per_second() { awk -v t="$1" -v hz="$ticks_per_second" -v s="$2" 'BEGIN {printf "%.4f", t / hz / s}'; }
+switches() { awk '/^(non)?voluntary_ctxt_switches/ {n += $2} END {print n + 0}' "$1"; }
+now_s() { date +%s.%N; }
 
-source "$(dirname "$0")/../scripts/start-xvfb.sh"
-start_xvfb "$work" 1920x1080x24 || { echo "Xvfb did not start" >&2; exit 1; }
-
-# Every half second, while the show runs (it ends by itself after about 135 s):
-# the process's ticks, each thread's, and the X server's, all at one moment.
-declare -A by_thread=()
-sample() {
-    local ticks xvfb name group task
-    declare -A groups=()
-    ticks=$(cpu_ticks "/proc/$show_pid/stat" 2>/dev/null) || return 1
-    xvfb=$(cpu_ticks "/proc/$xvfb_pid/stat")
-    for task in /proc/"$show_pid"/task/*; do
-        name=$(cat "$task/comm" 2>/dev/null) || continue
-        case "$name" in
-            quillmoor-show) group="show thread" ;;
-            quillmoor-intro) group="window thread" ;;
-            llvmpipe-* | *disk\$*) group="OpenGL driver threads (probe)" ;;
-            *) group="other threads ($name)" ;;
-        esac
-        groups[$group]=$(( ${groups[$group]:-0} + $(cpu_ticks "$task/stat" 2>/dev/null || echo 0) ))
-    done
-    end_ns=$(date +%s%N)
-    total=$ticks
-    xvfb_after=$xvfb
-    by_thread=()
-    for group in "${!groups[@]}"; do by_thread[$group]=${groups[$group]}; done
+# The program's threads, grouped by what they do.
+thread_group() {
+    case "$1" in
+        quillmoor-show) echo "show thread" ;;
+        quillmoor-intro) echo "window thread" ;;
+        SDLAudio*) echo "audio thread" ;;
+        llvmpipe-* | *disk\$*) echo "OpenGL driver threads" ;;
+        *) echo "other threads" ;;
+    esac
 }
 
-xvfb_before=$(cpu_ticks "/proc/$xvfb_pid/stat")
-start_ns=$(date +%s%N)
-(cd "$work" && SDL_AUDIODRIVER=dummy exec "$program" >/dev/null 2>"$work/stderr") &
-show_pid=$!
-sample || true
-while [ $(( ($(date +%s%N) - start_ns) / 1000000000 )) -lt "$seconds" ] && sample; do
-    sleep 0.5
-done
-ended="ended by SIGTERM"
-kill -TERM "$show_pid" 2>/dev/null || ended="ended by itself"
-status=0
-wait "$show_pid" || status=$?
-show_pid=""
+# cpu_run BUILD SCREEN SIZE OUT: one show on its own virtual display of SCREEN
+# (WxH), its window WxH at 0,0 (or "default": the size the show picks). Writes
+# "process P", "xserver X" (percent of a core), "elapsed S" and one "wakes GROUP N"
+# line per thread group (per second of show) to OUT.
+cpu_run() (
+    local build=$1 screen=$2 size=$3 out=$4
+    local dir
+    dir=$(mktemp -d -p "$work" cpu.XXXX)
+    source "$here/../scripts/start-xvfb.sh"
+    start_xvfb "$dir" "${screen}x24" || exit 1
+    trap 'kill $show_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null' EXIT
+    local x_before start_s end_s total=0 x_after=0 id="" task name group
+    declare -A wakes=()
+    x_before=$(cpu_ticks "/proc/$xvfb_pid/stat")
+    start_s=$(now_s)
+    (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$build/quillmoor-intro" >/dev/null 2>"$dir/stderr") &
+    show_pid=$!
+    if [ "$size" != default ]; then
+        for _ in $(seq 100); do
+            id=$(xdotool search --onlyvisible --name '^Quillmoor$' 2>/dev/null | head -n1) && [ -n "$id" ] && break
+            sleep 0.05
+        done
+        xdotool windowmove "$id" 0 0 windowsize "$id" "${size%x*}" "${size#*x}"
+    fi
+    end_s=$start_s
+    while kill -0 "$show_pid" 2>/dev/null; do
+        local ticks
+        ticks=$(cpu_ticks "/proc/$show_pid/stat" 2>/dev/null) || break
+        declare -A sample=()
+        for task in /proc/"$show_pid"/task/*; do
+            name=$(cat "$task/comm" 2>/dev/null) || continue
+            group=$(thread_group "$name")
+            sample[$group]=$(( ${sample[$group]:-0} + $(switches "$task/status" 2>/dev/null || echo 0) ))
+        done
+        total=$ticks
+        x_after=$(cpu_ticks "/proc/$xvfb_pid/stat")
+        end_s=$(now_s)
+        wakes=()
+        for group in "${!sample[@]}"; do wakes[$group]=${sample[$group]}; done
+        unset sample
+        awk -v a="$start_s" -v b="$end_s" -v s="$seconds" 'BEGIN {exit !(b - a >= s)}' && break
+        sleep 0.5
+    done
+    kill -TERM "$show_pid" 2>/dev/null || true
+    wait "$show_pid" 2>/dev/null || true
+    {
+        awk -v t="$total" -v x="$((x_after - x_before))" -v hz="$ticks_per_second" -v a="$start_s" -v b="$end_s" \
+            'BEGIN {s = b - a; printf "process %.3f\nxserver %.3f\nelapsed %.1f\n", 100 * t / hz / s, 100 * x / hz / s, s}'
+        for group in "${!wakes[@]}"; do
+            awk -v n="${wakes[$group]}" -v g="$group" -v a="$start_s" -v b="$end_s" 'BEGIN {printf "wakes %s|%.0f\n", g, n / (b - a)}'
+        done
+    } >"$out"
+)
 
-elapsed=$(awk -v a="$start_ns" -v b="$end_ns" 'BEGIN {printf "%.3f", (b - a) / 1e9}')
-echo "quillmoor-intro, $elapsed s of show measured on a virtual X display (dummy sound), $ended with status $status"
-echo "CPU seconds per second of show: $(per_second "$total" "$elapsed") (user + system, all threads)"
-for group in "${!by_thread[@]}"; do
-    printf '  %-34s %s\n' "$group" "$(per_second "${by_thread[$group]}" "$elapsed")"
+# start_runs BUILD OUT: RUNS starts of the program on one virtual display, the
+# milliseconds to its first non-black picture, one a line.
+start_runs() (
+    local build=$1 out=$2 dir
+    dir=$(mktemp -d -p "$work" start.XXXX)
+    source "$here/../scripts/start-xvfb.sh"
+    start_xvfb "$dir" 1920x1080x24 || exit 1
+    trap 'kill $xvfb_pid 2>/dev/null; wait 2>/dev/null' EXIT
+    for _ in $(seq "$runs"); do
+        (cd "$dir" && SDL_AUDIODRIVER=dummy "$now_dir/first-picture" 5000 "$build/quillmoor-intro" 2>/dev/null) >>"$out" || true
+        sleep 0.3
+    done
+)
+
+# alsa_run BUILD OUT: the whole show with ALSA's null device; its wall time in s.
+alsa_run() (
+    local build=$1 out=$2 dir
+    dir=$(mktemp -d -p "$work" alsa.XXXX)
+    printf 'pcm.!default { type null }\n' >"$dir/.asoundrc"
+    source "$here/../scripts/start-xvfb.sh"
+    start_xvfb "$dir" 1920x1080x24 || exit 1
+    trap 'kill $xvfb_pid 2>/dev/null; wait 2>/dev/null' EXIT
+    local start_s
+    start_s=$(now_s)
+    (cd "$dir" && HOME=$dir SDL_AUDIODRIVER=alsa timeout 300 "$build/quillmoor-intro" >/dev/null 2>"$dir/stderr") || true
+    awk -v a="$start_s" -v b="$(now_s)" 'BEGIN {printf "%.1f\n", b - a}' >"$out"
+    grep -q "no sound output" "$dir/stderr" && echo "(the null device did not open)" >>"$out"
+    true
+)
+
+median() { sort -g | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
+
+# Runs "$@" in the background, at most $jobs at once.
+limit() {
+    while [ "$(jobs -rp | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    "$@" &
+}
+
+builds=(now)
+[ -n "$before_dir" ] && builds=(before now)
+build_dir() { if [ "$1" = before ]; then echo "$before_dir"; else echo "$now_dir"; fi; }
+
+sizes=("640x400 window|1920x1080|640x400" "1280x960 window|1920x1080|default"
+       "1920x1080 full screen|1920x1080|1920x1080" "3840x2160 full screen|3840x2160|3840x2160")
+
+echo "Measuring (this takes a few minutes; each CPU run is ${seconds} s of show at most) ..." >&2
+if wanted cpu; then
+    for b in "${builds[@]}"; do
+        for entry in "${sizes[@]}"; do
+            IFS='|' read -r label screen size <<<"$entry"
+            for r in $(seq "$runs"); do
+                limit cpu_run "$(build_dir "$b")" "$screen" "$size" "$work/cpu.$b.${size}.$r"
+            done
+        done
+    done
+fi
+if wanted alsa; then
+    for b in "${builds[@]}"; do limit alsa_run "$(build_dir "$b")" "$work/alsa.$b"; done
+fi
+wait
+# The rest one at a time, so nothing else runs beside them.
+if wanted start; then
+    for b in "${builds[@]}"; do start_runs "$(build_dir "$b")" "$work/start.$b"; done
+fi
+if wanted refresh; then
+    for b in "${builds[@]}"; do
+        "$(build_dir "$b")/refresh-cost" "$runs" >"$work/refresh.$b" 2>&1 || true
+    done
+fi
+if wanted png; then
+    for b in "${builds[@]}"; do
+        for r in $(seq "$runs"); do
+            mkdir -p "$work/png.$b.$r"
+            start_s=$(now_s)
+            (cd "$work/png.$b.$r" && "$(build_dir "$b")/quillmoor-headless" --png-dir . --every 1 >/dev/null 2>&1) || true
+            awk -v a="$start_s" -v b="$(now_s)" -v s="$show_seconds" 'BEGIN {printf "%.2f\n", s / (b - a)}' >>"$work/png.$b"
+            rm -rf "$work/png.$b.$r"
+        done
+    done
+fi
+
+# --- the table ----------------------------------------------------------------------
+value() {  # value FIGURE BUILD: the median figure, or "-"
+    local figure=$1 b=$2 files
+    case "$figure" in
+        cpu:*) files=$(ls "$work"/cpu."$b"."${figure#cpu:}".* 2>/dev/null) || { echo -; return; }
+               cat $files | awk '$1 == "process" {print $2}' | median ;;
+        x:*) files=$(ls "$work"/cpu."$b"."${figure#x:}".* 2>/dev/null) || { echo -; return; }
+             cat $files | awk '$1 == "xserver" {print $2}' | median ;;
+        start) [ -s "$work/start.$b" ] && median <"$work/start.$b" || echo - ;;
+        refresh) [ -s "$work/refresh.$b" ] && sed -n 's/^heaviest.*: \([0-9.]*\) us.*/\1/p' "$work/refresh.$b" || echo - ;;
+        png) [ -s "$work/png.$b" ] && median <"$work/png.$b" || echo - ;;
+        alsa) [ -s "$work/alsa.$b" ] && head -n1 "$work/alsa.$b" || echo - ;;
+    esac
+}
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a != "-" && b != "-" && b + 0 != 0) printf "%.2f", a / b; else print ""}'; }
+
+printf '\nquillmoor-intro %s%s, median of %s runs, %s s of show per CPU run at most\n\n' "$now_dir" \
+    "${before_dir:+ beside $before_dir}" "$runs" "$seconds"
+if [ -n "$before_dir" ]; then
+    printf '| %-46s | %-24s | %-24s | %-8s |\n' "" "before" "now" "before/now"
+    printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..48})" "$(printf -- '-%.0s' {1..26})" "$(printf -- '-%.0s' {1..26})" "----------"
+else
+    printf '| %-46s | %-24s |\n' "" "now"
+    printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..48})" "$(printf -- '-%.0s' {1..26})"
+fi
+row() {  # row LABEL UNIT FIGURE
+    local label=$1 unit=$2 figure=$3 now before cells
+    now=$(value "$figure" now)
+    if [ -n "$before_dir" ]; then
+        before=$(value "$figure" before)
+        printf '| %-46s | %-24s | %-24s | %-8s |\n' "$label" "$before$unit" "$now$unit" "$(ratio "$before" "$now")"
+    else
+        printf '| %-46s | %-24s |\n' "$label" "$now$unit"
+    fi
+}
+if wanted cpu; then
+    for entry in "${sizes[@]}"; do
+        IFS='|' read -r label screen size <<<"$entry"
+        row "CPU of the process, $label" " %" "cpu:$size"
+        row "  the X server meanwhile" " %" "x:$size"
+    done
+fi
+wanted start && row "exec -> first non-black picture" " ms" start
+wanted refresh && row "heaviest show-thread refresh" " us" refresh
+wanted png && row "headless with a PNG of every refresh" "x real time" png
+wanted alsa && row "whole show on ALSA's null device" " s" alsa
+if wanted cpu; then
+    echo
+    echo "Wake-ups per second of show, by thread, in the 1280x960 window (median of the runs):"
+    for b in "${builds[@]}"; do
+        files=$(ls "$work"/cpu."$b".default.* 2>/dev/null) || continue
+        printf '  %s:' "$b"
+        cat $files | awk '$1 == "wakes" {sub(/^wakes /, ""); print}' | sort |
+            awk -F'|' '{v[$1] = v[$1] " " $2} END {for (g in v) print g "|" v[g]}' | sort |
+            while IFS='|' read -r group values; do
+                printf '  %s %s;' "$group" "$(tr ' ' '\n' <<<"$values" | grep . | median)"
+            done
+        echo
+    done
+fi
+for b in "${builds[@]}"; do
+    [ -s "$work/alsa.$b" ] && [ "$(wc -l <"$work/alsa.$b")" -gt 1 ] && echo "$b, ALSA: $(tail -n1 "$work/alsa.$b")"
 done
-echo "X server (Xvfb) over the same time: $(per_second $((xvfb_after - xvfb_before)) "$elapsed")"
+true

@@ -28,7 +28,7 @@ uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
 StampRing Stamps;             // worklet: in the audio context's frames; silent: since the start
 
 uint16_t ReadInfo(PlayerInfoRecord* info) {
-    PlatformPlayerPolled();
+    PlatformPlayerPolled(0);  // the page's stamps come from the worklet: when they change is not known here
     uint64_t heard = 0;
     if (WorkletOpen) {
         heard = static_cast<uint64_t>(WebMusicHeardFrame());

@@ -1,5 +1,5 @@
-// The retrace poll that sleeps to the next edge and the cue pause, shared by every
-// back end over its own PlatformWaitUntil.
+// The retrace poll that sleeps to the next change, the cue pause and the player's
+// work once per refresh, shared by every back end over its own PlatformWaitUntil.
 #include "platform/common/show_waits.h"
 
 #include "platform/clock.h"
@@ -10,20 +10,35 @@ namespace {
 
 uint64_t LastPollInterval = ~uint64_t{0};  // the pulse (2k) or gap (2k+1) the last poll reported
 bool DisplayWaited = false;                // a retrace poll since the last music query
+void (*RefreshWork)() = nullptr;
+uint64_t RefreshesWorked = 0;              // refreshes begun when RefreshWork last ran
+
+// The player's work for a refresh, once, at the first poll after the refresh began.
+void WorkForRefresh(uint64_t now) {
+    const uint64_t started = RefreshesStartedBy(now);
+    if (started == RefreshesWorked) return;
+    RefreshesWorked = started;
+    if (RefreshWork) RefreshWork();
+}
 
 }  // namespace
 
 void ResetShowWaits() {
     LastPollInterval = ~uint64_t{0};
     DisplayWaited = false;
+    RefreshesWorked = 0;
 }
+
+void PlatformSetRefreshWork(void (*work)()) { RefreshWork = work; }
 
 bool PlatformInRetrace() {
     const uint64_t now = PlatformClockNs();
     PlatformWaitUntil(now);  // the back end's own work for this moment, no sleep
     uint64_t interval = RetraceIntervalAt(now);
     if (interval == LastPollInterval) {
-        const uint64_t edge = NextRetraceEdgeNs(now);
+        // In a gap: through the coming pulse to its end. In a pulse: to its end.
+        uint64_t edge = NextRetraceEdgeNs(now);
+        if (interval % 2 == 1) edge = NextRetraceEdgeNs(edge);
         // A sleep may end early (a signal, a spurious wake): sleep again until the edge.
         while (PlatformClockNs() < edge) PlatformWaitUntil(edge);
         interval = RetraceIntervalAt(PlatformClockNs());
@@ -32,11 +47,20 @@ bool PlatformInRetrace() {
     }
     LastPollInterval = interval;
     DisplayWaited = true;
+    WorkForRefresh(PlatformClockNs());
     return interval % 2 == 0;
 }
 
-void PlatformPlayerPolled() {
+void PlatformPlayerPolled(uint64_t answerChangesNs) {
     const uint64_t now = PlatformClockNs();
-    PlatformWaitUntil(DisplayWaited ? now : now + CuePauseNs);
+    if (DisplayWaited) {
+        PlatformWaitUntil(now);
+    } else {
+        const uint64_t until = answerChangesNs > 0 ? answerChangesNs : now + CuePauseNs;
+        // A sleep may end early: the answer cannot have changed before `until`.
+        do PlatformWaitUntil(until);
+        while (PlatformClockNs() < until);
+    }
     DisplayWaited = false;
+    WorkForRefresh(PlatformClockNs());
 }

@@ -1,21 +1,27 @@
 // The one wait policy of every back end: how the show's polls of the retrace signal
-// and of the music become sleeps. This file defines PlatformInRetrace and
-// PlatformPlayerPolled for all back ends; each back end supplies only its clock
-// (PlatformClockNs) and its sleep, PlatformWaitUntil.
+// and of the music become sleeps. This file defines PlatformInRetrace,
+// PlatformPlayerPolled and PlatformSetRefreshWork for all back ends; each back end
+// supplies only its clock (PlatformClockNs) and its sleep, PlatformWaitUntil.
 //
 //  - A retrace poll that would see the same pulse or gap as the poll before sleeps
 //    until the signal changes, so the polling loops of WaitRetrace and the finale
-//    never spin.
-//  - A sleep that wakes after the signal has changed again (the 64 us pulse already
-//    over, or a whole refresh or more gone) reports the pulse or gap that followed
-//    the one polled before, as a poll at the edge would have seen it, so a late wake
-//    never hides a retrace from the show.
+//    never spin. A poll in a gap sleeps through the next pulse to its end and
+//    reports that pulse, as a poll at its start would have seen it: the loop that
+//    waits for the pulse to end then sees the gap at once, so a retrace wait wakes
+//    its thread once per refresh, not twice (nothing runs on the show's thread in
+//    the 64 us between, so the show cannot tell).
+//  - A sleep that wakes after the signal has changed again (woken late, or a whole
+//    refresh or more gone) reports the pulse or gap that followed the one polled
+//    before, as a poll at the edge would have seen it, so a late wake never hides a
+//    retrace from the show.
 //  - A music query with no retrace poll since the previous query (a cue wait) first
-//    pauses 1 ms, so waits on the music do not spin either.
+//    sleeps until the previous answer can change, as the player told; when it
+//    cannot tell, it pauses 1 ms. Waits on the music do not spin either.
 #pragma once
 #include <cstdint>
 
-// A cue wait's pause between two music queries.
+// A cue wait's pause between two music queries when the player cannot tell when its
+// answer changes.
 constexpr uint64_t CuePauseNs = 1000000;
 
 // Supplied by each back end, called on the show's thread: sleeps until

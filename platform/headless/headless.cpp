@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "platform/common/heard_clock.h"
 #include "platform/common/refresh_clock.h"
 #include "platform/common/show_waits.h"
 #include "platform/common/virtual_clock.h"
@@ -35,6 +36,20 @@ uint32_t SoundAheadFrames = 0;
 SoundRenderFn SoundRender = nullptr;
 uint64_t SoundOpenNs = 0;
 uint64_t SoundDelivered = 0;
+bool Pulling = false;  // the pulling output instead of the exact one
+HeadlessPullingOutput PullingSetup;
+HeardClock PullingClock;
+uint64_t NextCallbackNs = 0;
+std::vector<int16_t> CallbackBlock;
+uint64_t StandInNs = 0;  // when the frames rendered on the pulling output's behalf are due
+
+void RecordStandIn(uint64_t first, uint32_t count) { PullingClock.Delivered(StandInNs, first, count, false); }
+
+// What is due on the stalled pulling output's behalf at `ns`.
+void StandInAt(uint64_t ns) {
+    StandInNs = ns;
+    RenderDiscarded(SoundRender, PullingClock.StandInFramesDue(ns), RecordStandIn);
+}
 
 void ApplyKeysAtRefresh(uint64_t refresh) {
     for (const ScriptedKey& key : KeyScript)
@@ -74,6 +89,32 @@ void PumpSound() {
     }
 }
 
+// The pulling output's callbacks due by now, each at its own time: held back while
+// the estimator says the output pulls too far ahead, none during the stall, and each
+// first rendering what was due on the output's behalf while it stalled.
+void PumpPullingOutput() {
+    if (!SoundRender) return;
+    const HeadlessPullingOutput& out = PullingSetup;
+    CallbackBlock.resize(2 * static_cast<size_t>(out.callbackFrames));
+    const uint64_t period = static_cast<uint64_t>(out.callbackFrames) * 1000000000u / (44100u * out.speed);
+    while (NextCallbackNs <= VirtualClockNs()) {
+        const uint64_t t = NextCallbackNs;
+        if (out.stallForNs > 0 && t >= out.stallFromNs && t < out.stallFromNs + out.stallForNs) {
+            NextCallbackNs = out.stallFromNs + out.stallForNs;
+            continue;
+        }
+        if (const uint64_t wait = PullingClock.PullDelayNs(t, out.callbackFrames)) {
+            NextCallbackNs = t + wait;
+            continue;
+        }
+        StandInAt(t);  // back after a stall: catch up with the clock first
+        const uint64_t first = SoundRender(CallbackBlock.data(), out.callbackFrames);
+        PullingClock.Delivered(t, first, out.callbackFrames, true);
+        if (AudioObserver) AudioObserver(CallbackBlock.data(), out.callbackFrames);
+        NextCallbackNs = t + period;
+    }
+}
+
 // A refresh's pulse starts: keys due by then, the sampled picture, the music heard by then.
 void OnPulse(uint64_t number) {
     ApplyKeysUpTo(VirtualClockNs());
@@ -82,7 +123,7 @@ void OnPulse(uint64_t number) {
         SampleRefresh(Sample);
         RefreshObserver(number, Sample);
     }
-    if (AudioObserver) PumpSound();
+    if (AudioObserver) Pulling ? PumpPullingOutput() : PumpSound();
 }
 
 // Moves the virtual clock to `ns`, sampling every refresh whose pulse starts on the way.
@@ -142,7 +183,7 @@ void PlatformExit(int status) {
     throw HeadlessExit{status};
 }
 
-bool SoundOutputOpen(uint32_t, SoundRenderFn render) {
+bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     if (!SoundAvailable) {
         PlatformWarn("no sound output could be opened; the show plays silently");
         return false;
@@ -150,17 +191,24 @@ bool SoundOutputOpen(uint32_t, SoundRenderFn render) {
     SoundRender = render;
     SoundOpenNs = VirtualClockNs();
     SoundDelivered = 0;
+    PullingClock.Open(VirtualClockNs(), rate, PullingSetup.queueFrames);
+    NextCallbackNs = VirtualClockNs();
     return true;
 }
 
 void SoundOutputClose() {
-    PumpSound();
+    Pulling ? PumpPullingOutput() : PumpSound();
     SoundRender = nullptr;
 }
 
 uint64_t SoundOutputHeardFrames() {
-    PumpSound();
-    return HeardNow();
+    if (!Pulling) {
+        PumpSound();
+        return HeardNow();
+    }
+    PumpPullingOutput();
+    if (SoundRender) StandInAt(VirtualClockNs());
+    return PullingClock.HeardAt(VirtualClockNs());
 }
 
 // --- controls for tests and tools ------------------------------------------
@@ -173,6 +221,7 @@ void HeadlessReset() {
     TimeOfDay = 0;
     SoundAvailable = true;
     SoundAheadFrames = 0;
+    Pulling = false;
     LateWakeNs = 0;
     Rewind();
 }
@@ -187,6 +236,13 @@ void HeadlessSetLateWake(uint64_t ns) { LateWakeNs = ns; }
 void HeadlessSetSoundOutput(bool available, uint32_t aheadFrames) {
     SoundAvailable = available;
     SoundAheadFrames = aheadFrames;
+    Pulling = false;
+}
+
+void HeadlessSetPullingOutput(const HeadlessPullingOutput& output) {
+    SoundAvailable = true;
+    Pulling = true;
+    PullingSetup = output;
 }
 
 void HeadlessSetKeyScript(std::vector<ScriptedKey> keys) {

@@ -2,8 +2,8 @@
 // scripted key events, and a record of every displayed refresh. Used by the tests
 // and by tools/headless_main.cpp. Virtual time advances only inside waits (the
 // shared wait policy of platform/common/show_waits.h: retrace polls jump to the
-// next edge, cue polls step 1 ms), so a run is fast and gives the same results
-// every time.
+// next change, cue polls to the moment the music's answer can change, or 1 ms), so
+// a run is fast and gives the same results every time.
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -48,6 +48,21 @@ void HeadlessSetRefreshObserver(std::function<void(uint64_t number, const Refres
 // device renders ahead of what is heard, as a real device's buffer does (default 0).
 // Kept across HeadlessRunShow, cleared by HeadlessReset.
 void HeadlessSetSoundOutput(bool available, uint32_t aheadFrames);
+// A sound output that pulls the music through callbacks, as a real device does,
+// its heard frames estimated from the callback times by the shared estimator
+// (platform/common/heard_clock.h): `callbackFrames` a callback, at most
+// `queueFrames` queued ahead of each, the callbacks `speed` times as often as the
+// frames play (a device that does not pace itself), and none from `stallFromNs`
+// for `stallForNs` (a stalled device). Replaces the output above; kept across
+// HeadlessRunShow, cleared by HeadlessReset and HeadlessSetSoundOutput.
+struct HeadlessPullingOutput {
+    uint32_t callbackFrames = 1024;
+    uint32_t queueFrames = 1024;
+    uint32_t speed = 1;
+    uint64_t stallFromNs = 0;
+    uint64_t stallForNs = 0;
+};
+void HeadlessSetPullingOutput(const HeadlessPullingOutput& output);
 // Called with each block of rendered music (interleaved stereo 16-bit) when set.
 void HeadlessSetAudioObserver(std::function<void(const int16_t* interleaved, uint32_t frames)> observer);
 // When set, graphics/text mode changes are reported as "graphics" / "text".

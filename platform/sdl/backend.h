@@ -43,17 +43,16 @@ void MarkWindowDamaged();
 void ToggleFullScreen();
 
 // Show's thread, at every wake of its sleeps: samples Screen, the DAC and the
-// scan-line value into the newest refresh slot once per refresh, at the first call
-// after the refresh's pulse starts.
-void SampleDisplayIfDue(uint64_t nowNs);
+// scan-line value once per refresh, at the first call after the refresh's pulse
+// starts; a sample that differs from the last one becomes the newest refresh and
+// wakes the window thread. True when it sampled.
+bool SampleDisplayIfDue(uint64_t nowNs);
 
-// Any thread except a signal handler: wakes the window thread's wait, for requests
-// that should not wait for its next look. (New refreshes do not wake it: it looks
-// right after each pulse start by itself, so the show's thread never hands its
-// processor to the window thread in the middle of a frame.)
+// Any thread except a signal handler: wakes the window thread, which sleeps in
+// SDL_WaitEventTimeout, with an event of the show's own (one at a time).
 void WakeWindowThread();
-// Window thread: waits until woken or `us` microseconds have passed.
-void WaitForWake(uint64_t us);
+// Window thread: true for that event, which it then takes (the next wake may come).
+bool TakeWakeEvent(const SDL_Event& event);
 
 // --- sound_output.cpp ------------------------------------------------------------------
 
@@ -68,9 +67,11 @@ void PrepareSoundOutput();
 
 // Sets the clock's zero to now. Called once by main before the show's thread starts.
 void StartPlatformClock();
-// Sleeps until the clock reads `ns` (or a signal arrives). Absolute, so a late wake
-// never pushes the next deadline later.
+// Show's thread: sleeps until the clock reads `ns`, or a quit request or a signal
+// arrives.
 void SleepUntilClockNs(uint64_t ns);
+// Any thread, and signal handlers: ends the show's thread's sleep at once.
+void WakeShowThread();
 
 // --- keyboard.cpp ------------------------------------------------------------------
 

@@ -2,7 +2,12 @@
 // the platform started; the wall clock's time of day for the slogan draw; and the
 // sleeps behind the shared wait policy (platform/common/show_waits.h), which also
 // sample the display once per refresh and take a quit request from the window or
-// a signal.
+// a signal. The show's thread sleeps on an eventfd that a quit request writes, so
+// the request wakes it at once.
+#include <poll.h>
+#include <sys/eventfd.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <ctime>
 
@@ -14,9 +19,9 @@
 
 namespace {
 
-constexpr uint64_t QuitSliceNs = 5000000;  // a quit request is taken within 5 ms
-
 uint64_t OriginNs = 0;  // CLOCK_MONOTONIC at start; written once before any other thread exists
+int WakeFd = -1;        // the eventfd the show's thread sleeps on; made once before any other thread
+bool DrawnSinceSample = true;  // show's thread: it ran since the display was last sampled
 
 uint64_t MonotonicNs() {
     timespec now{};
@@ -26,17 +31,33 @@ uint64_t MonotonicNs() {
 
 }  // namespace
 
-void StartPlatformClock() { OriginNs = MonotonicNs(); }
+void StartPlatformClock() {
+    OriginNs = MonotonicNs();
+    WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+void WakeShowThread() {
+    if (WakeFd < 0) return;
+    const uint64_t one = 1;
+    const ssize_t written = write(WakeFd, &one, sizeof one);  // async-signal-safe
+    (void)written;  // a full counter is as good as a written one: the thread wakes either way
+}
 
 uint64_t PlatformClockNs() { return MonotonicNs() - OriginNs; }
 
 void SleepUntilClockNs(uint64_t ns) {
-    const uint64_t target = OriginNs + ns;
-    timespec until{};
-    until.tv_sec = static_cast<time_t>(target / 1000000000u);
-    until.tv_nsec = static_cast<long>(target % 1000000000u);
-    // An interrupting signal just ends the sleep early; the caller's loop looks at the clock again.
-    clock_nanosleep(CLOCK_MONOTONIC, TIMER_ABSTIME, &until, nullptr);
+    const uint64_t now = PlatformClockNs();
+    if (ns <= now) return;
+    const uint64_t span = ns - now;
+    const timespec timeout{static_cast<time_t>(span / 1000000000u), static_cast<long>(span % 1000000000u)};
+    pollfd wake{WakeFd, POLLIN, 0};
+    // A quit request or an interrupting signal ends the sleep early; the caller's
+    // loop looks at the clock again.
+    if (ppoll(&wake, WakeFd >= 0 ? 1 : 0, &timeout, nullptr) > 0) {
+        uint64_t count = 0;
+        const ssize_t read_ = read(WakeFd, &count, sizeof count);
+        (void)read_;
+    }
 }
 
 uint32_t PlatformTimeOfDay() {
@@ -45,15 +66,22 @@ uint32_t PlatformTimeOfDay() {
     return static_cast<uint32_t>(now.tv_sec) * 100u + static_cast<uint32_t>(now.tv_nsec / 10000000);
 }
 
-// Wakes at every pulse start on the way to sample the display and at least every
-// 5 ms to take a quit request.
+// Sleeps to the deadline. On the way it wakes once more only to sample a display
+// that the show has drawn into since the last sample, at the end of the next pulse
+// (where a retrace wait's own deadline lies, so that wait wakes once), and a quit
+// request wakes it at once.
 void PlatformWaitUntil(uint64_t deadline) {
+    DrawnSinceSample = true;  // the show ran before it called
     for (;;) {
         const uint64_t now = PlatformClockNs();
-        SampleDisplayIfDue(now);
+        if (SampleDisplayIfDue(now)) DrawnSinceSample = false;
         TakeQuitRequest();
         if (now >= deadline) return;
-        const uint64_t nextPulse = NsAtTicks(RefreshesStartedBy(now) * TicksPerRefresh);
-        SleepUntilClockNs(std::min({deadline, nextPulse, now + QuitSliceNs}));
+        uint64_t until = deadline;
+        if (DrawnSinceSample) {
+            const uint64_t pulseEnd = NsAtTicks(RefreshesStartedBy(now) * TicksPerRefresh + TicksPerPulse);
+            until = std::min(deadline, pulseEnd);
+        }
+        SleepUntilClockNs(until);
     }
 }

@@ -9,16 +9,13 @@
 #include <system_error>
 #include <thread>
 
-#include "platform/clock.h"
-#include "platform/common/refresh_clock.h"
 #include "platform/common/standard_descriptors.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/options.h"
 
 namespace {
 
-constexpr uint64_t EventLookUs = 4000;  // the longest the window thread sleeps without looking at its events
-constexpr uint64_t SampleDelayUs = 300;  // after a pulse start, by when the show's thread has sampled it
+constexpr int LongestSleepMs = 1000;  // the window thread looks at least this often
 
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
@@ -34,19 +31,9 @@ void HandleEvent(const SDL_Event& event) {
             HandleKeyEvent(event.key);
             break;
         default:
+            TakeWakeEvent(event);  // the show's thread has something for the window
             break;
     }
-}
-
-// Until the next look: shortly after the next pulse start, when the show's thread
-// has sampled that refresh, and never more than 4 ms away.
-uint64_t MicrosecondsToNextLook() {
-    const uint64_t now = PlatformClockNs();
-    const uint64_t started = RefreshesStartedBy(now);  // pulse `started` is the next one
-    uint64_t look = NsAtTicks((started - 1) * TicksPerRefresh) + SampleDelayUs * 1000;
-    if (look <= now) look = NsAtTicks(started * TicksPerRefresh) + SampleDelayUs * 1000;
-    const uint64_t us = (look - now + 999) / 1000;
-    return us < EventLookUs ? us : EventLookUs;
 }
 
 // Until the show ends: answer the desktop, follow the show's mode changes, and
@@ -55,9 +42,13 @@ int RunWindowLoop() {
     int status = 0;
     while (!ProcessExitRequested(status)) {
         SDL_Event event;
-        while (SDL_PollEvent(&event)) HandleEvent(event);
+        // Asleep until the desktop or the show's thread (a new refresh, a mode
+        // change, the end) has something for the window.
+        if (SDL_WaitEventTimeout(&event, LongestSleepMs)) {
+            HandleEvent(event);
+            while (SDL_PollEvent(&event)) HandleEvent(event);
+        }
         UpdateShowWindow();
-        WaitForWake(MicrosecondsToNextLook());
     }
     return status;
 }

@@ -38,6 +38,7 @@ struct ShowThreadEnd {};
 void RecordQuit(int status) {
     int none = -1;
     QuitStatus.compare_exchange_strong(none, status);
+    WakeShowThread();
 }
 
 int64_t MonotonicNs() {
@@ -46,8 +47,8 @@ int64_t MonotonicNs() {
     return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
 }
 
-// Only async-signal-safe work. The first signal records the quit, which the show's
-// thread takes at its next wait slice (at most 5 ms later). One that comes a second
+// Only async-signal-safe work. The first signal records the quit and wakes the
+// show's thread, which takes it at once. One that comes a second
 // or more after it, when the first has not ended the program, ends it here: the
 // module copy removed if it still exists, with the status of the quit first asked for.
 void OnQuitSignal(int number) {
@@ -60,7 +61,7 @@ void OnQuitSignal(int number) {
         ShowExitCleanup();
         _exit(QuitStatus.load());
     }
-    errno = savedErrno;
+    errno = savedErrno;  // the wake's write must not change what the interrupted code sees
 }
 
 }  // namespace

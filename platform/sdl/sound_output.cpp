@@ -1,21 +1,26 @@
 // The desktop's sound output over SDL audio: 16-bit stereo, the music player's
-// render function as the callback at the chosen output level, and an estimate of
-// the frame heard right now.
+// render function as the callback at the chosen output level, and the shared
+// estimate of the frame heard right now (platform/common/heard_clock.h) fed with
+// the callbacks' times.
 #include "platform/sound_output.h"
 
 #include <SDL.h>
 #include <dlfcn.h>
 
+#include <atomic>
 #include <cstring>
+#include <ctime>
 #include <mutex>
 
 #include "platform/clock.h"
+#include "platform/common/heard_clock.h"
 #include "platform/process.h"
 #include "platform/sdl/backend.h"
 
 namespace {
 
 constexpr uint16_t DeviceBufferFrames = 1024;  // about 23 ms at 44,100 Hz
+constexpr uint64_t LongestPullWaitNs = 100000000;  // a callback held back waits at most this long at once
 
 bool Wanted = true;          // false with --mute: no sound output is opened
 uint32_t LevelPercent = 100;  // the output level, after the show's own volume
@@ -23,27 +28,70 @@ bool AudioStarted = false;   // SDL audio is up (PrepareSoundOutput)
 
 SDL_AudioDeviceID Device = 0;
 SoundRenderFn Render = nullptr;
-uint32_t Rate = 0;
-uint32_t BufferFrames = 0;  // the device buffer SDL granted
+// Closing: SDL may call the callback many more times while the device closes (with
+// ALSA's null device thousands of times), so nothing is held back then.
+std::atomic<bool> Closing{false};
 
-std::mutex ClockLock;  // guards the callback's record below
-uint64_t DeliveredBefore = 0;  // frames handed to the device before the latest callback
-uint64_t DeliveredTotal = 0;   // ... and including it
-uint64_t CallbackNs = 0;       // PlatformClockNs when the latest callback started
-uint64_t LastHeard = 0;        // the last answer, so answers never go back
+std::mutex ClockLock;  // guards Clock; never held while Render runs
+HeardClock Clock;
 
+// Frames queued in the device ahead of a callback's first frame, by driver. SDL
+// reports only its own buffer (`samples`), not what the driver queues beyond it:
+//  - alsa: SDL asks for two periods of `samples` frames, and the callback runs as
+//    soon as the previous buffer is written, so both are queued ahead;
+//  - pulseaudio: SDL keeps about one buffer in the server and calls back when the
+//    server has room for the next, so what is queued then is the sink's own
+//    latency: 10 ms measured with PulseAudio 16's default settings (the estimate
+//    is off by however much another setup's sink latency differs);
+//  - any other driver: one buffer, the best guess without a measurement.
+uint32_t QueueFramesOf(const char* driver, uint32_t samples, uint32_t rate) {
+    if (driver && std::strcmp(driver, "alsa") == 0) return 2 * samples;
+    if (driver && std::strcmp(driver, "pulseaudio") == 0) return rate / 100;
+    return samples;
+}
+
+void RecordStandIn(uint64_t first, uint32_t count) {
+    std::lock_guard<std::mutex> guard(ClockLock);
+    Clock.Delivered(PlatformClockNs(), first, count, false);
+}
+
+// Renders and throws away what is due on a stalled device's behalf at `nowNs`.
+void StandIn(uint64_t nowNs) {
+    uint64_t due = 0;
+    {
+        std::lock_guard<std::mutex> guard(ClockLock);
+        due = Clock.StandInFramesDue(nowNs);
+    }
+    RenderDiscarded(Render, due, RecordStandIn);
+}
+
+void SleepNs(uint64_t ns) {
+    timespec span{static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)};
+    nanosleep(&span, nullptr);
+}
+
+// A device that pulls audio faster than it plays it (ALSA's null device) is held
+// back here, outside the lock, so the music is rendered at the pace it is heard.
 void FillDeviceBuffer(void*, Uint8* stream, int length) {
-    const uint64_t now = PlatformClockNs();
     const uint32_t frames = static_cast<uint32_t>(length) / 4u;
+    while (!Closing) {
+        uint64_t wait = 0;
+        {
+            std::lock_guard<std::mutex> guard(ClockLock);
+            wait = Clock.PullDelayNs(PlatformClockNs(), frames);
+        }
+        if (wait == 0) break;
+        SleepNs(wait < LongestPullWaitNs ? wait : LongestPullWaitNs);
+    }
+    const uint64_t now = PlatformClockNs();
+    StandIn(now);  // back after a stall: catch up with the clock first
     int16_t* samples = reinterpret_cast<int16_t*>(stream);
-    Render(samples, frames);
+    const uint64_t first = Render(samples, frames);
     if (LevelPercent < 100)
         for (uint32_t i = 0; i < 2 * frames; ++i)
             samples[i] = static_cast<int16_t>(samples[i] * static_cast<int32_t>(LevelPercent) / 100);
     std::lock_guard<std::mutex> guard(ClockLock);
-    DeliveredBefore = DeliveredTotal;
-    DeliveredTotal += frames;
-    CallbackNs = now;
+    Clock.Delivered(now, first, frames, true);
 }
 
 // SDL's stand-in drivers play nothing (and the dummy one runs about 1 % fast), so
@@ -88,7 +136,8 @@ void PrepareSoundOutput() {
 // Opens no device with --mute, and says nothing then: the silence was asked for.
 bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     if (!Wanted) return false;
-    if (!AudioStarted || IsStandInDriver(SDL_GetCurrentAudioDriver())) return NoDevice();
+    const char* driver = SDL_GetCurrentAudioDriver();
+    if (!AudioStarted || IsStandInDriver(driver)) return NoDevice();
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(rate);
     wanted.format = AUDIO_S16SYS;
@@ -97,38 +146,31 @@ bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     wanted.callback = FillDeviceBuffer;
     SDL_AudioSpec granted{};
     Render = render;
-    Rate = rate;
-    {
-        std::lock_guard<std::mutex> guard(ClockLock);
-        DeliveredBefore = DeliveredTotal = CallbackNs = LastHeard = 0;
-    }
     // No changes allowed: SDL converts to whatever the device really runs at.
+    const uint64_t openNs = PlatformClockNs();
     Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
     if (Device == 0) return NoDevice();
-    BufferFrames = granted.samples;
+    {
+        std::lock_guard<std::mutex> guard(ClockLock);
+        Clock.Open(openNs, rate, QueueFramesOf(driver, granted.samples, rate));
+    }
     SDL_PauseAudioDevice(Device, 0);
     return true;
 }
 
 void SoundOutputClose() {
     if (Device == 0) return;
+    Closing = true;
     SDL_CloseAudioDevice(Device);  // waits for a running callback to finish
+    Closing = false;
     Device = 0;
 }
 
-// heard = clamp(deliveredBefore + (now - callbackNs) * rate / 1e9 - bufferFrames,
-//               lastHeard, deliveredTotal): when a callback runs, the device still
-// has about one buffer queued ahead of the frames it is asked for.
+// The show's thread: what the listener hears now. While the device has stalled,
+// the music it would have taken is rendered here, so the position goes on.
 uint64_t SoundOutputHeardFrames() {
     const uint64_t now = PlatformClockNs();
+    StandIn(now);
     std::lock_guard<std::mutex> guard(ClockLock);
-    if (DeliveredTotal == 0) return 0;
-    const uint64_t elapsed = now > CallbackNs ? now - CallbackNs : 0;
-    const uint64_t played =
-        DeliveredBefore + static_cast<uint64_t>(static_cast<unsigned __int128>(elapsed) * Rate / 1000000000u);
-    uint64_t heard = played > BufferFrames ? played - BufferFrames : 0;
-    if (heard < LastHeard) heard = LastHeard;
-    if (heard > DeliveredTotal) heard = DeliveredTotal;
-    LastHeard = heard;
-    return heard;
+    return Clock.HeardAt(now);
 }

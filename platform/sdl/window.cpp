@@ -8,11 +8,10 @@
 // fraction of the cost. Graphics mode shows the window, text mode hides it: the
 // console is the terminal.
 #include <SDL.h>
+#include <dirent.h>
 
 #include <algorithm>
 #include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdlib>
 #include <cstring>
 #include <mutex>
@@ -69,8 +68,9 @@ PictureArea FitPicture(int width, int height) {
 // Draws into a width x height frame of 0x00RRGGBB pixels (rows `pitch` pixels apart)
 // the picture stretched into FitPicture's rectangle, nearest pixel: output column x
 // of the rectangle shows picture column x * 320 / w, output row y scan line
-// y * 400 / h. With `changedLines` (400 flags) only the rows of changed scan lines
-// are drawn; without, the whole frame, black bars included. Returns the rows drawn.
+// y * 400 / h. With `changedLines` (400 flags) only the picture's own columns of the
+// rows of changed scan lines are drawn (the black bars beside it stay as they are);
+// without, the whole frame, black bars included. Returns the rows drawn.
 RowSpan DrawPictureNearest(const uint32_t* picture, const bool* changedLines, uint32_t* frame, int pitch, int width,
                            int height) {
     const PictureArea area = FitPicture(width, height);
@@ -88,8 +88,10 @@ RowSpan DrawPictureNearest(const uint32_t* picture, const bool* changedLines, ui
             std::memset(row, 0, static_cast<size_t>(width) * 4);
             continue;
         }
-        std::memset(row, 0, static_cast<size_t>(area.x) * 4);
-        std::memset(row + area.x + area.w, 0, static_cast<size_t>(width - area.x - area.w) * 4);
+        if (!changedLines) {
+            std::memset(row, 0, static_cast<size_t>(area.x) * 4);
+            std::memset(row + area.x + area.w, 0, static_cast<size_t>(width - area.x - area.w) * 4);
+        }
         uint32_t* out = row + area.x;
         if (y > area.y && LineOfRow(y - 1 - area.y, area.h) == line) {
             std::memcpy(out, out - pitch, static_cast<size_t>(area.w) * 4);
@@ -187,6 +189,23 @@ bool RendersOnProcessor(SDL_Renderer* renderer) {
     return std::strstr(name, "llvmpipe") || std::strstr(name, "softpipe") || std::strstr(name, "Software Rasterizer");
 }
 
+// Whether an OpenGL renderer could run on a GPU: not without a kernel graphics
+// driver (no render node in /dev/dri) or when Mesa is told to rasterise on the
+// processor. Then the renderer is not even tried: making one loads the OpenGL
+// driver and starts its threads, some 40 ms before the first picture, only to find
+// the software rasteriser and throw it away.
+bool MayHaveGpu() {
+    const char* software = SDL_getenv("LIBGL_ALWAYS_SOFTWARE");
+    if (software && *software && std::strcmp(software, "0") != 0) return false;
+    DIR* devices = opendir("/dev/dri");
+    if (!devices) return false;
+    bool renderNode = false;
+    while (const dirent* entry = readdir(devices))
+        if (std::strncmp(entry->d_name, "renderD", 7) == 0) renderNode = true;
+    closedir(devices);
+    return renderNode;
+}
+
 void DestroyWindowAndRenderer() {
     if (Enlarged) SDL_DestroyTexture(Enlarged);
     if (Picture) SDL_DestroyTexture(Picture);
@@ -267,6 +286,9 @@ void PresentWithProcessor(bool wholeWindow) {
                                             surface->h);
     SDL_UnlockSurface(surface);
     if (rows.first == rows.last) return;
+    // Whole rows, bars included though they were not drawn again: the X server copies
+    // a band of whole rows from the shared image in one piece, and the picture's
+    // columns alone row by row, which cost it 1.7 times as much at 3840x2160.
     const SDL_Rect band{0, rows.first, surface->w, rows.last - rows.first};
     SDL_UpdateWindowSurfaceRects(Window, &band, 1);
 }
@@ -368,6 +390,7 @@ int ShownIndex = 2;  // the window thread's slot
 bool NewestUnseen = false;
 std::mutex SlotLock;  // guards the swaps of FillIndex, NewestIndex, ShownIndex and NewestUnseen
 uint64_t RefreshesSampled = 0;  // show's thread: pulse starts seen when the display was last sampled
+Refresh LastPublished{};        // show's thread: the last refresh it handed over
 
 // Show's thread: the filled slot becomes the newest refresh.
 void PublishFilledRefresh() {
@@ -388,10 +411,9 @@ const Refresh* TakeNewestRefresh() {
 
 // --- what the show's thread asks of the window thread --------------------------------
 
-std::mutex WakeLock;  // guards Woken
-std::condition_variable WakeSignal;
-bool Woken = false;
 std::atomic<bool> VisibleWanted{false};
+Uint32 WakeEventType = static_cast<Uint32>(-1);  // SDL's number for the wake event; set before the show's thread starts
+std::atomic<bool> WakePending{false};            // a wake event is queued and not yet taken
 
 void RequestWindowVisible(bool visible) {
     VisibleWanted = visible;
@@ -406,12 +428,18 @@ void PlatformGraphicsMode() { RequestWindowVisible(true); }
 
 void PlatformTextMode() { RequestWindowVisible(false); }
 
-void SampleDisplayIfDue(uint64_t nowNs) {
+bool SampleDisplayIfDue(uint64_t nowNs) {
     const uint64_t started = RefreshesStartedBy(nowNs);
-    if (started == RefreshesSampled) return;
+    if (started == RefreshesSampled) return false;
     RefreshesSampled = started;
-    SampleRefresh(Slots[FillIndex]);
+    Refresh& sample = Slots[FillIndex];
+    SampleRefresh(sample);
+    // The same picture as the last refresh handed over: nothing for the window to do.
+    if (std::memcmp(&sample, &LastPublished, sizeof sample) == 0) return true;
+    std::memcpy(&LastPublished, &sample, sizeof sample);
     PublishFilledRefresh();
+    WakeWindowThread();
+    return true;
 }
 
 // --- the window thread ---------------------------------------------------------------
@@ -424,9 +452,10 @@ void ChooseWindow(bool fullScreen, int width, int height) {
 
 bool OpenShowWindow() {
     if (!StartVideo()) return false;
+    WakeEventType = SDL_RegisterEvents(1);
     std::memset(PictureRgb, 0, sizeof PictureRgb);
     if (!CreateHiddenWindow()) return false;
-    if (CreateGpuRenderer()) return true;
+    if (MayHaveGpu() && CreateGpuRenderer()) return true;
     // No GPU: a fresh window whose image is the window's own, not an OpenGL texture.
     DestroyWindowAndRenderer();
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -458,15 +487,14 @@ void ToggleFullScreen() {
 }
 
 void WakeWindowThread() {
-    {
-        std::lock_guard<std::mutex> guard(WakeLock);
-        Woken = true;
-    }
-    WakeSignal.notify_one();
+    if (WakeEventType == static_cast<Uint32>(-1) || WakePending.exchange(true)) return;
+    SDL_Event wake{};
+    wake.type = WakeEventType;
+    if (SDL_PushEvent(&wake) != 1) WakePending = false;
 }
 
-void WaitForWake(uint64_t us) {
-    std::unique_lock<std::mutex> lock(WakeLock);
-    WakeSignal.wait_for(lock, std::chrono::microseconds(us), [] { return Woken; });
-    Woken = false;
+bool TakeWakeEvent(const SDL_Event& event) {
+    if (event.type != WakeEventType) return false;
+    WakePending = false;
+    return true;
 }

@@ -591,8 +591,9 @@ case_small_screen() {
     finish_case
 }
 
-# With no thread to spare for the show (a process limit of 2 for its user, who runs
-# nothing else), one line says so and the status is 1.
+# With no thread to spare for the show (a process limit of 1 for its user, who runs
+# nothing else), one line says so and the status is 1. (In a sanitizer build the leak
+# check stays off here: it needs a thread of its own at exit.)
 case_thread_limit() {
     if [ "$(id -u)" != 0 ]; then
         skip_case "no thread for the show" "needs root to run as a user with no other processes"
@@ -603,8 +604,9 @@ case_thread_limit() {
     (
         cd "$run" || exit 99
         export TMPDIR="$tmp"
+        export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
         exec >"$case/out" 2>"$case/err"
-        exec setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- bash -c 'ulimit -u 2 && exec "$0"' "$intro"
+        exec setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- bash -c 'ulimit -u 1 && exec "$0"' "$intro"
     ) &
     show_pid=$!
     wait_for_end 20

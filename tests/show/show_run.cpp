@@ -103,6 +103,7 @@ ShowRecord RunRecordedShow(const ShowSetup& setup) {
     TempDirectory dir;
     HeadlessReset();
     HeadlessSetSoundOutput(setup.soundOutput, setup.soundAheadFrames);
+    if (setup.pullingOutput) HeadlessSetPullingOutput(*setup.pullingOutput);
     std::vector<RefreshPrint> prints;
     if (setup.fingerprints) {
         HeadlessSetRefreshObserver([&prints](uint64_t number, const Refresh& r) {

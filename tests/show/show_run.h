@@ -6,6 +6,7 @@
 #include <array>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -89,6 +90,8 @@ struct ShowSetup {
     // The headless sound output (see HeadlessSetSoundOutput).
     bool soundOutput = true;
     uint32_t soundAheadFrames = 0;
+    // When set, a pulling output instead (see HeadlessSetPullingOutput).
+    std::optional<HeadlessPullingOutput> pullingOutput{};
 };
 
 // Runs the show in a fresh directory on a freshly reset platform, recording

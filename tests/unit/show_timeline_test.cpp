@@ -22,17 +22,34 @@ const ShowRecord& SilentRun() {
     static const ShowRecord show = RunRecordedShow({.soundOutput = false});
     return show;
 }
+// Devices that pull the music through callbacks of 1,024 frames with one such
+// buffer queued ahead: one that pulls ten times too fast (as ALSA's null device
+// does), and one that stops asking for 2 s from 20.5 s on (over the zoom's wait for
+// position 6 at 21.7 s).
+constexpr uint32_t PulledQueue = 1024;
+const ShowRecord& TooFastRun() {
+    static const ShowRecord show = RunRecordedShow({.pullingOutput = HeadlessPullingOutput{.speed = 10}});
+    return show;
+}
+const ShowRecord& StalledRun() {
+    static const ShowRecord show = RunRecordedShow(
+        {.pullingOutput = HeadlessPullingOutput{.stallFromNs = 20500000000, .stallForNs = 2000000000}});
+    return show;
+}
+
+// The queries made while scene `index` of `show` ran.
+std::vector<Query> SceneQueries(const ShowRecord& show, size_t index) {
+    const size_t from = show.scenes[index].firstQuery;
+    const size_t to = index + 1 < show.scenes.size() ? show.scenes[index + 1].firstQuery : show.queries.size();
+    return {show.queries.begin() + static_cast<long>(from), show.queries.begin() + static_cast<long>(to)};
+}
 
 class WholeShow : public ::testing::Test {
 protected:
     const ShowRecord& First = DefaultShow();
 
     // The queries made while scene `index` ran.
-    std::vector<Query> QueriesOf(size_t index) const {
-        const size_t from = First.scenes[index].firstQuery;
-        const size_t to = index + 1 < First.scenes.size() ? First.scenes[index + 1].firstQuery : First.queries.size();
-        return {First.queries.begin() + static_cast<long>(from), First.queries.begin() + static_cast<long>(to)};
-    }
+    std::vector<Query> QueriesOf(size_t index) const { return SceneQueries(First, index); }
     size_t SceneIndex(const std::string& name, int occurrence = 0) const {
         for (size_t i = 0; i < First.scenes.size(); ++i)
             if (First.scenes[i].name == name && occurrence-- == 0) return i;
@@ -150,6 +167,35 @@ TEST_F(WholeShow, CuesFollowWhatIsHeardWhateverTheDeviceBuffers) {
     }
     EXPECT_EQ(SilentRun().warnings, "no sound output could be opened; the show plays silently\n");
     EXPECT_EQ(First.warnings, "");
+}
+
+TEST_F(WholeShow, CuesLandOnTimeWhenTheDeviceRacesOrStalls) {
+    // Each scene sees its cue at the query where it first holds. That query may come
+    // no more than a refresh before the moment the default run's queries place the
+    // cue at (plus the pulled device's queue, which delays what is heard), and the
+    // query before it no more than a refresh after.
+    const double refresh = 359200.0 / 25175000.0 * 1e9;
+    const struct {
+        const char* name;
+        const ShowRecord& show;
+        double latencyNs;
+    } runs[] = {
+        {"ten times too fast", TooFastRun(), 0.0},
+        {"stalled for 2 s", StalledRun(), PulledQueue * 1e9 / 44100},
+    };
+    for (const auto& run : runs) {
+        ASSERT_EQ(run.show.scenes.size(), First.scenes.size()) << run.name;
+        EXPECT_NEAR(static_cast<double>(run.show.result.endTimeNs), First.result.endTimeNs + run.latencyNs, refresh)
+            << run.name;
+        for (size_t i = 0; i + 1 < First.scenes.size(); ++i) {
+            const std::vector<Query> nominal = QueriesOf(i), seen = SceneQueries(run.show, i);
+            if (nominal.size() < 2 || seen.size() < 2) continue;  // ends after a fixed number of frames
+            const double cueAfter = static_cast<double>(nominal[nominal.size() - 2].timeNs) + run.latencyNs;
+            const double cueBy = static_cast<double>(nominal.back().timeNs) + run.latencyNs;
+            EXPECT_GE(static_cast<double>(seen.back().timeNs), cueAfter - refresh) << run.name << ", " << First.scenes[i].name;
+            EXPECT_LE(static_cast<double>(seen[seen.size() - 2].timeNs), cueBy + refresh) << run.name << ", " << First.scenes[i].name;
+        }
+    }
 }
 
 TEST_F(WholeShow, EveryRunIsIdentical) {

@@ -1,6 +1,7 @@
 // The shared wait policy of platform/common/show_waits.h, on the headless clock:
-// retrace polls sleep to the next edge and report the change they slept for, even
-// when the sleep ends late; music queries without a retrace poll between them pause.
+// retrace polls sleep to the next change and report the change they slept for,
+// even when the sleep ends late; music queries without a retrace poll between them
+// sleep until the player's answer can change.
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
@@ -38,16 +39,24 @@ TEST(ShowWaits, RetracePollsReportTheChangeTheySleptForHoweverLateTheyWake) {
     HeadlessReset();
 }
 
-// A music query right after another pauses 1 ms; one after a retrace poll does not.
-TEST(ShowWaits, CueQueriesPauseUnlessTheDisplayWaited) {
+// A music query right after another sleeps until the moment the player said its
+// answer may change, or 1 ms when it could not tell; one after a retrace poll does
+// not sleep.
+TEST(ShowWaits, CueQueriesSleepUntilTheAnswerCanChangeUnlessTheDisplayWaited) {
     HeadlessReset();
-    PlatformPlayerPolled();
-    const uint64_t start = PlatformClockNs();
-    PlatformPlayerPolled();
+    PlatformPlayerPolled(0);
+    uint64_t start = PlatformClockNs();
+    PlatformPlayerPolled(0);
     EXPECT_EQ(PlatformClockNs() - start, CuePauseNs);
+    start = PlatformClockNs();
+    PlatformPlayerPolled(start + 23456789);
+    EXPECT_EQ(PlatformClockNs() - start, 23456789u);
+    start = PlatformClockNs();
+    PlatformPlayerPolled(start - 1);  // already due: no sleep
+    EXPECT_EQ(PlatformClockNs(), start);
     InRetrace();
     const uint64_t afterPoll = PlatformClockNs();
-    PlatformPlayerPolled();
+    PlatformPlayerPolled(afterPoll + 5000000);
     EXPECT_EQ(PlatformClockNs(), afterPoll);
     HeadlessReset();
 }

@@ -1,0 +1,78 @@
+// The show thread's work in each refresh of the whole show: runs the show on the
+// headless platform with the silent device (as the window does when there is no
+// sound output, or only SDL's dummy one: the show's thread then also renders the
+// music) and reads the thread's processor time at every refresh. Prints the
+// heaviest refresh, its share of the 14.268 ms refresh, and a few percentiles.
+//
+//   refresh-cost [RUNS]     (default 3; the heaviest refresh of each run, and their median)
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <vector>
+
+#include "platform/headless/headless.h"
+
+namespace {
+
+uint64_t ThreadCpuNs() {
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
+// Processor time of each refresh of one whole show, in ns, sorted; `heaviestAt` is
+// the number of the heaviest refresh.
+std::vector<uint64_t> OneRun(uint64_t& heaviestAt) {
+    std::vector<uint64_t> costs;
+    uint64_t previous = 0;
+    HeadlessReset();
+    HeadlessSetSoundOutput(false, 0);
+    HeadlessSetRefreshObserver([&](uint64_t number, const Refresh&) {
+        const uint64_t now = ThreadCpuNs();
+        if (number > 0) {
+            if (costs.empty() || now - previous > *std::max_element(costs.begin(), costs.end())) heaviestAt = number;
+            costs.push_back(now - previous);
+        }
+        previous = now;
+    });
+    HeadlessRunShow();
+    HeadlessReset();
+    std::sort(costs.begin(), costs.end());
+    return costs;
+}
+
+double Us(uint64_t ns) { return static_cast<double>(ns) / 1000.0; }
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    const int runs = argc > 1 ? std::atoi(argv[1]) : 3;
+    char dir[] = "/tmp/refresh-cost.XXXXXX";
+    if (!mkdtemp(dir) || chdir(dir) != 0) {
+        std::perror("refresh-cost: temporary directory");
+        return 1;
+    }
+    constexpr double RefreshUs = 359200.0 / 25175000.0 * 1e6;
+    std::vector<uint64_t> heaviest;
+    for (int r = 0; r < runs; ++r) {
+        uint64_t heaviestAt = 0;
+        const std::vector<uint64_t> costs = OneRun(heaviestAt);
+        if (costs.empty()) return 1;
+        const auto at = [&](double q) { return costs[static_cast<size_t>(q * static_cast<double>(costs.size() - 1))]; };
+        std::printf("run %d: %zu refreshes, median %.1f us, 99th %.1f us, 99.9th %.1f us, heaviest %.1f us (refresh %llu)\n",
+                    r + 1, costs.size(), Us(at(0.5)), Us(at(0.99)), Us(at(0.999)), Us(costs.back()),
+                    static_cast<unsigned long long>(heaviestAt));
+        heaviest.push_back(costs.back());
+    }
+    std::sort(heaviest.begin(), heaviest.end());
+    const uint64_t median = heaviest[heaviest.size() / 2];
+    std::printf("heaviest show-thread refresh (median of %d runs): %.1f us (%.2f %% of a refresh)\n", runs, Us(median),
+                100.0 * Us(median) / RefreshUs);
+    if (chdir("/") == 0) std::filesystem::remove_all(dir);
+    return 0;
+}
