@@ -34,7 +34,7 @@ const std::map<uint64_t, std::vector<uint32_t>>& Pictures() {
             for (uint64_t wanted : kRefreshes) {
                 if (number != wanted) continue;
                 std::vector<uint32_t>& rgb = made[number];
-                rgb.resize(320 * 400);
+                rgb.resize(RefreshPixels);
                 RefreshToRgb(refresh, rgb.data());
             }
         });
@@ -54,7 +54,7 @@ void BM_DumpPicture(benchmark::State& state) {
                               ("quillmoor-bench-" + std::to_string(getpid()) + ".png")).string();
     std::string error;
     for (auto _ : state)
-        if (!WriteRgbPng(path, 320, 400, rgb.data(), compression, &error)) state.SkipWithError(error.c_str());
+        if (!WriteRgbPng(path, RefreshWidth, RefreshLines, rgb.data(), compression, &error)) state.SkipWithError(error.c_str());
     state.counters["bytes"] = static_cast<double>(std::filesystem::file_size(path));
     std::filesystem::remove(path);
 }

@@ -27,13 +27,13 @@ Refresh BusyRefresh(uint8_t maxScanLine) {
 // Scan-line value 1 (rows doubled, most scenes) and 2 (rows tripled, the finale).
 void BM_RefreshToRgb(benchmark::State& state) {
     const Refresh refresh = BusyRefresh(static_cast<uint8_t>(state.range(0)));
-    std::vector<uint32_t> rgb(320 * 400);
+    std::vector<uint32_t> rgb(RefreshPixels);
     for (auto _ : state) {
         RefreshToRgb(refresh, rgb.data());
         benchmark::DoNotOptimize(rgb.data());
         benchmark::ClobberMemory();
     }
-    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * 320 * 400 * 4);
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * RefreshPixels * 4);
 }
 BENCHMARK(BM_RefreshToRgb)->Arg(1)->Arg(2)->Unit(benchmark::kMicrosecond);
 

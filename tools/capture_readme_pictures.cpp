@@ -127,7 +127,7 @@ int main(int argc, char** argv) {
         PictureScaler frames(PlanScale(PreviewWidth, PreviewHeight));
         PlanarPicture tile = tiles.BlankPicture();
         std::vector<PlanarPicture> previewFrames;
-        std::vector<uint32_t> rgb(320 * 400);
+        std::vector<uint32_t> rgb(RefreshPixels);
         size_t nextPreview = 0;
 
         // Second run: the chosen refreshes.

@@ -90,7 +90,7 @@ int main(int argc, char** argv) {
     HeadlessSetTimeOfDay(options.seed);
     HeadlessSetKeyScript(options.keys);
     SceneObserver = LogScene;
-    std::vector<uint32_t> rgb(320 * 400);
+    std::vector<uint32_t> rgb(RefreshPixels);
     bool writeFailed = false;
     std::vector<char> hashes;  // "REFRESH HASH" lines
     if (!pngDir.empty() || !hashPath.empty()) {
@@ -104,7 +104,7 @@ int main(int argc, char** argv) {
             RefreshToRgb(refresh, rgb.data());
             char name[64];
             std::snprintf(name, sizeof name, "/refresh-%06llu.png", static_cast<unsigned long long>(number));
-            if (!WriteRgbPng(pngDir + name, 320, 400, rgb.data(), PngCompression::Fastest, &error)) {
+            if (!WriteRgbPng(pngDir + name, RefreshWidth, RefreshLines, rgb.data(), PngCompression::Fastest, &error)) {
                 if (!writeFailed) std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
                 writeFailed = true;
             }

@@ -67,15 +67,15 @@ void RefreshToRgb(const Refresh& refresh, uint32_t* rgb320x400) {
         colours[i] = (r << 16) | (g << 8) | b;
     }
     const unsigned linesPerRow = refresh.maxScanLine + 1u;
-    for (unsigned line = 0; line < 400; ++line) {
-        uint32_t* out = rgb320x400 + line * 320;
+    for (unsigned line = 0; line < RefreshLines; ++line) {
+        uint32_t* out = rgb320x400 + line * RefreshWidth;
         const unsigned row = line / linesPerRow;
         if (row >= 200) {
-            std::memset(out, 0, 320 * sizeof(uint32_t));
+            std::memset(out, 0, RefreshWidth * sizeof(uint32_t));
             continue;
         }
         if (line > 0 && (line - 1) / linesPerRow == row) {
-            std::memcpy(out, out - 320, 320 * sizeof(uint32_t));
+            std::memcpy(out, out - RefreshWidth, RefreshWidth * sizeof(uint32_t));
             continue;
         }
         const uint8_t* pixels = refresh.screen + row * 320;

@@ -47,6 +47,11 @@ void SampleRefresh(Refresh& out);
 // 6-bit DAC component to 8-bit colour: (c * 255 + 31) / 63, so 63 is full white.
 constexpr uint8_t DacTo8Bit(uint8_t c) { return static_cast<uint8_t>((c * 255u + 31u) / 63u); }
 
+// The picture the display shows: 320 columns by 400 scan lines.
+constexpr int RefreshWidth = 320;
+constexpr int RefreshLines = 400;
+constexpr int RefreshPixels = RefreshWidth * RefreshLines;
+
 // The 400-scan-line picture of a refresh as 320x400 pixels of 0x00RRGGBB:
 // scan line n shows pixel row n / (maxScanLine + 1); rows past 199 show black.
 void RefreshToRgb(const Refresh& refresh, uint32_t* rgb320x400);

@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/common/picture_area.h"
 #include "platform/common/refresh_clock.h"
 #include "platform/display_platform.h"
 #include "platform/sdl/backend.h"
@@ -28,12 +29,8 @@ namespace {
 // --- where the picture goes ----------------------------------------------------------
 
 // The 320x400 scan-line picture: 400 scan lines of 320 pixels.
-constexpr int PictureWidth = 320;
-constexpr int PictureHeight = 400;
-
-struct PictureArea {
-    int x, y, w, h;
-};
+constexpr int PictureWidth = RefreshWidth;
+constexpr int PictureHeight = RefreshLines;
 
 // Output rows first..last-1 (empty when first == last).
 struct RowSpan {
@@ -48,22 +45,6 @@ void CountRepeats(int w, uint16_t* repeatOf) {
 
 // Scan line shown on row y (0..h-1) of a picture h rows tall: y * 400 / h.
 int LineOfRow(int y, int h) { return static_cast<int>(static_cast<int64_t>(y) * PictureHeight / h); }
-
-// The largest 4:3 rectangle centred in an output of width x height (the bars
-// around it are black).
-PictureArea FitPicture(int width, int height) {
-    PictureArea area{};
-    if (static_cast<int64_t>(width) * 3 > static_cast<int64_t>(height) * 4) {
-        area.h = height;
-        area.w = static_cast<int>(static_cast<int64_t>(height) * 4 / 3);
-    } else {
-        area.w = width;
-        area.h = static_cast<int>(static_cast<int64_t>(width) * 3 / 4);
-    }
-    area.x = (width - area.w) / 2;
-    area.y = (height - area.h) / 2;
-    return area;
-}
 
 // Draws into a width x height frame of 0x00RRGGBB pixels (rows `pitch` pixels apart)
 // the picture stretched into FitPicture's rectangle, nearest pixel: output column x
@@ -151,18 +132,17 @@ void InitialWindowSize(int& width, int& height) {
     width = std::max(1, width);
 }
 
-// Whole multiple m = ceil(target / size), at least 1, kept within the texture limit.
-int WholeMultiple(int target, int size, int limit) {
-    int m = (target + size - 1) / size;
-    if (m < 1) m = 1;
+// The whole multiple kept within the texture limit.
+int WholeMultipleWithin(int target, int size, int limit) {
+    int m = WholeMultiple(target, size);
     if (limit > 0 && m * size > limit) m = limit / size > 0 ? limit / size : 1;
     return m;
 }
 
 // Makes Enlarged the right size for `area`; false when it cannot be had.
 bool PrepareEnlarged(const PictureArea& area) {
-    const int mx = WholeMultiple(area.w, PictureWidth, MaxTextureWidth);
-    const int my = WholeMultiple(area.h, PictureHeight, MaxTextureHeight);
+    const int mx = WholeMultipleWithin(area.w, PictureWidth, MaxTextureWidth);
+    const int my = WholeMultipleWithin(area.h, PictureHeight, MaxTextureHeight);
     if (Enlarged && mx == EnlargedX && my == EnlargedY) return true;
     if (Enlarged) SDL_DestroyTexture(Enlarged);
     Enlarged = SDL_CreateTexture(Renderer, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, PictureWidth * mx,

@@ -44,7 +44,7 @@ struct Capture {
     EncoderPipeline* encoder = nullptr;
     PictureScaler* scaler = nullptr;
     CaptureProgress* progress = nullptr;
-    std::vector<uint32_t> rgb = std::vector<uint32_t>(320 * 400);
+    std::vector<uint32_t> rgb = std::vector<uint32_t>(RefreshPixels);
     uint64_t nextFrame = 0;
     uint64_t samplesHeard = 0;           // music samples the show has played so far
     std::string failure;                 // set when writing failed

@@ -9,13 +9,13 @@ extern "C" {
 #include <cstring>
 #include <stdexcept>
 
+#include "platform/common/picture_area.h"
+#include "video/display.h"
+
 namespace {
 
-constexpr int SourceWidth = 320;
-constexpr int SourceLines = 400;
-
-// Smallest m >= 1 with m * size >= target.
-int WholeMultiple(int target, int size) { return target <= size ? 1 : (target + size - 1) / size; }
+constexpr int SourceWidth = RefreshWidth;
+constexpr int SourceLines = RefreshLines;
 
 void Allocate(PlanarPicture& picture, int width, int height) {
     picture.width = width;
@@ -49,15 +49,11 @@ ScalePlan PlanScale(int width, int height) {
     ScalePlan plan;
     plan.width = width;
     plan.height = height;
-    if (static_cast<int64_t>(width) * 3 > static_cast<int64_t>(height) * 4) {
-        plan.areaH = height;
-        plan.areaW = static_cast<int>(static_cast<int64_t>(height) * 4 / 3);
-    } else {
-        plan.areaW = width;
-        plan.areaH = static_cast<int>(static_cast<int64_t>(width) * 3 / 4);
-    }
-    plan.areaX = (width - plan.areaW) / 2;
-    plan.areaY = (height - plan.areaH) / 2;
+    const PictureArea area = FitPicture(width, height);
+    plan.areaX = area.x;
+    plan.areaY = area.y;
+    plan.areaW = area.w;
+    plan.areaH = area.h;
     plan.repeatX = WholeMultiple(plan.areaW, SourceWidth);
     plan.repeatY = WholeMultiple(plan.areaH, SourceLines);
     plan.finalStep = SourceWidth * plan.repeatX != plan.areaW || SourceLines * plan.repeatY != plan.areaH;
