@@ -7,10 +7,8 @@
 set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libopenmpt-dev libpng-dev)
-# Emscripten for the page, npm for its libopenmpt (npm only where no npm is on the
-# PATH: a Node.js from elsewhere brings its own, and conflicts with Debian's npm).
+# Emscripten for the page (it brings Node.js, which also runs the page's tests).
 web_packages=(emscripten node-acorn)
-if ! command -v npm >/dev/null 2>&1; then web_packages+=(npm); fi
 # Chromium for the browser test.
 test_packages=(chromium googletest libgtest-dev libbenchmark-dev libx11-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox
                libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev

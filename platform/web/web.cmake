@@ -1,8 +1,8 @@
 # The show as a web page, built with Emscripten (scripts/build-web.sh runs this):
 # the unchanged show, video, effects and assets code, the web back end and the
 # page's music player, in one quillmoor.js and one quillmoor.wasm, beside the page,
-# the music worklet and libopenmpt for the browser (chiptune3, installed from npm
-# at build time by the lock file platform/web/package-lock.json).
+# the music worklet and libopenmpt for the browser (from the npm package chiptune3,
+# kept in platform/web/vendor/chiptune3/ so that the build needs no network).
 
 set(QUILLMOOR_ASSET_CONVERT "" CACHE FILEPATH "The native asset-convert program (scripts/build-web.sh builds it)")
 if(NOT QUILLMOOR_ASSET_CONVERT OR NOT EXISTS "${QUILLMOOR_ASSET_CONVERT}")
@@ -10,7 +10,6 @@ if(NOT QUILLMOOR_ASSET_CONVERT OR NOT EXISTS "${QUILLMOOR_ASSET_CONVERT}")
     "(cmake --build --preset release --target asset-convert) and pass "
     "-DQUILLMOOR_ASSET_CONVERT=build/release/asset-convert, or run scripts/build-web.sh.")
 endif()
-find_program(NPM npm REQUIRED)
 # Debian's Emscripten runs its JavaScript optimizer on the system's Node.js, which
 # finds Debian's acorn only through NODE_PATH.
 if(EXISTS /usr/share/nodejs/acorn)
@@ -29,16 +28,9 @@ add_custom_command(
   DEPENDS ${QUILLMOOR_ASSET_CONVERT} ${ASSET_FILES}
   COMMENT "Converting the show's assets into embedded blocks")
 
-# libopenmpt for the browser, exactly the version and bytes the lock file names.
-set(NPM_DIR ${CMAKE_BINARY_DIR}/npm)
-set(LIBOPENMPT_JS ${NPM_DIR}/node_modules/chiptune3/libopenmpt.worklet.js)
-add_custom_command(
-  OUTPUT ${LIBOPENMPT_JS} ${NPM_DIR}/node_modules/chiptune3/LICENSE
-  COMMAND ${CMAKE_COMMAND} -E copy ${CMAKE_SOURCE_DIR}/platform/web/package.json
-          ${CMAKE_SOURCE_DIR}/platform/web/package-lock.json ${NPM_DIR}/
-  COMMAND ${NPM} ci --prefix ${NPM_DIR} --ignore-scripts --no-audit --no-fund
-  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/package.json ${CMAKE_SOURCE_DIR}/platform/web/package-lock.json
-  COMMENT "Installing libopenmpt for the browser (chiptune3) from npm")
+# libopenmpt for the browser, the files of chiptune3 0.8.4 (see the folder's README).
+set(LIBOPENMPT_DIR ${CMAKE_SOURCE_DIR}/platform/web/vendor/chiptune3)
+set(LIBOPENMPT_JS ${LIBOPENMPT_DIR}/libopenmpt.worklet.js)
 
 file(GLOB SHOW_SOURCES CONFIGURE_DEPENDS show/*.cpp video/*.cpp effects/*.cpp assets/*.cpp)
 file(GLOB PLATFORM_COMMON CONFIGURE_DEPENDS platform/common/*.cpp)
@@ -77,7 +69,7 @@ set(PAGE_OUTPUTS ${PAGE_DIR}/index.html ${PAGE_DIR}/quillmoor-music.js ${PAGE_DI
 add_custom_command(
   OUTPUT ${PAGE_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${LIBOPENMPT_JS} ${PAGE_DIR}/
-  COMMAND ${CMAKE_COMMAND} -E copy ${NPM_DIR}/node_modules/chiptune3/LICENSE ${PAGE_DIR}/LICENSE-libopenmpt-chiptune3.txt
-  DEPENDS ${PAGE_FILES} ${LIBOPENMPT_JS}
+  COMMAND ${CMAKE_COMMAND} -E copy ${LIBOPENMPT_DIR}/LICENSE ${PAGE_DIR}/LICENSE-libopenmpt-chiptune3.txt
+  DEPENDS ${PAGE_FILES} ${LIBOPENMPT_JS} ${LIBOPENMPT_DIR}/LICENSE
   COMMENT "Putting the page together in ${PAGE_DIR}")
 add_custom_target(web-page ALL DEPENDS ${PAGE_OUTPUTS} quillmoor-web)
