@@ -2,9 +2,7 @@
 // and keeps the window answering and presenting until the show ends.
 #include <SDL.h>
 
-#include <cerrno>
 #include <cstdio>
-#include <cstring>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -53,33 +51,15 @@ int RunWindowLoop() {
     return status;
 }
 
-// --help and --version: the text on standard output, status 0, or 1 when it
-// cannot be written.
-int PrintAndExit(const char* text) {
-    if (std::fputs(text, stdout) < 0 || std::fputc('\n', stdout) < 0 || std::fflush(stdout) != 0) {
-        std::fprintf(stderr, "quillmoor-intro: cannot write to standard output: %s\n", std::strerror(errno));
-        return 1;
-    }
-    return 0;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
     OpenClosedStandardDescriptors();  // before anything opens a file or a connection
     IntroOptions options;
     std::string error;
-    switch (ReadIntroOptions(argc, argv, &options, &error)) {
-        case IntroCommand::Help:
-            return PrintAndExit(IntroHelpText);
-        case IntroCommand::Version:
-            return PrintAndExit(IntroVersionLine);
-        case IntroCommand::BadUsage:
-            std::fprintf(stderr, "quillmoor-intro: %s\n%s\n", error.c_str(), IntroUsageLine);
-            return 2;
-        case IntroCommand::Play:
-            break;
-    }
+    const CommandLineRequest request = ReadIntroOptions(argc, argv, &options, &error);
+    if (request != CommandLineRequest::Run)
+        return AnswerCommandLine(request, {"quillmoor-intro", IntroUsageLine, IntroHelpText, IntroVersionLine}, error);
     StartPlatformClock();
     InstallQuitSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the show with its releases

@@ -53,8 +53,7 @@ const char* const IntroHelpText =
 
 const char* const IntroVersionLine = "quillmoor-intro " QUILLMOOR_VERSION;
 
-IntroCommand ReadIntroOptions(int argc, const char* const* argv, IntroOptions* options, std::string* error) {
-    bool help = false, version = false;
+CommandLineRequest ReadIntroOptions(int argc, const char* const* argv, IntroOptions* options, std::string* error) {
     const std::vector<CommandLineOption> table = {
         {"fullscreen", nullptr, [&](const char*) { return options->fullScreen = true; }},
         {"window", "WIDTHxHEIGHT",
@@ -63,12 +62,6 @@ IntroCommand ReadIntroOptions(int argc, const char* const* argv, IntroOptions* o
          }},
         {"mute", nullptr, [&](const char*) { return options->mute = true; }},
         {"volume", "0..100", [&](const char* v) { return ReadNumber(v, 0, 100, &options->volume); }},
-        {"help", nullptr, [&](const char*) { return help = true; }},
-        {"version", nullptr, [&](const char*) { return version = true; }},
     };
-    *error = ParseCommandLine(argc, argv, table);
-    if (!error->empty()) return IntroCommand::BadUsage;
-    if (help) return IntroCommand::Help;
-    if (version) return IntroCommand::Version;
-    return IntroCommand::Play;
+    return ReadCommandLine(argc, argv, table, nullptr, error);
 }

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "platform/common/command_line.h"
+
 struct IntroOptions {
     bool fullScreen = false;     // start in full screen
     uint32_t windowWidth = 0;    // the window's first size; 0: the default, fitted to the desktop
@@ -12,11 +14,9 @@ struct IntroOptions {
     uint32_t volume = 100;       // the sound output's level, percent
 };
 
-enum class IntroCommand { Play, Help, Version, BadUsage };
-
 // Reads the arguments into `options`. BadUsage sets `error` to one line saying
 // what is wrong; Help and Version win over playing.
-IntroCommand ReadIntroOptions(int argc, const char* const* argv, IntroOptions* options, std::string* error);
+CommandLineRequest ReadIntroOptions(int argc, const char* const* argv, IntroOptions* options, std::string* error);
 
 // "usage: quillmoor-intro [--fullscreen] ...": printed after a bad usage's error.
 extern const char* const IntroUsageLine;

@@ -164,7 +164,7 @@ TEST(CommandLine, ScriptedKeysAreReadStrictly) {
 TEST(IntroOptions, GoodAndBadCommandLines) {
     struct Case {
         std::vector<const char*> args;
-        IntroCommand command;
+        CommandLineRequest command;
         std::string error;
         bool fullScreen = false;
         uint32_t width = 0, height = 0;
@@ -172,26 +172,26 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         uint32_t volume = 100;
     };
     const Case cases[] = {
-        {{}, IntroCommand::Play, ""},
-        {{"--fullscreen"}, IntroCommand::Play, "", true},
-        {{"--window", "640x480"}, IntroCommand::Play, "", false, 640, 480},
-        {{"--window=1600x900", "--mute"}, IntroCommand::Play, "", false, 1600, 900, true},
-        {{"--volume", "0"}, IntroCommand::Play, "", false, 0, 0, false, 0},
-        {{"--volume=55", "--fullscreen", "--mute"}, IntroCommand::Play, "", true, 0, 0, true, 55},
-        {{"--help"}, IntroCommand::Help, ""},
-        {{"--mute", "--help", "--version"}, IntroCommand::Help, "", false, 0, 0, true},
-        {{"--version"}, IntroCommand::Version, ""},
-        {{"--help", "--bogus"}, IntroCommand::BadUsage, "unknown option '--bogus'"},
-        {{"-h"}, IntroCommand::BadUsage, "unexpected argument '-h'"},
-        {{"--window", "640"}, IntroCommand::BadUsage, "bad value '640' for '--window' (WIDTHxHEIGHT)"},
-        {{"--window", "0x0"}, IntroCommand::BadUsage, "bad value '0x0' for '--window' (WIDTHxHEIGHT)"},
-        {{"--window", "16385x480"}, IntroCommand::BadUsage, "bad value '16385x480' for '--window' (WIDTHxHEIGHT)"},
-        {{"--window"}, IntroCommand::BadUsage, "'--window' needs a value (WIDTHxHEIGHT)"},
-        {{"--volume", "101"}, IntroCommand::BadUsage, "bad value '101' for '--volume' (0..100)"},
-        {{"--volume", "-1"}, IntroCommand::BadUsage, "bad value '-1' for '--volume' (0..100)"},
-        {{"--volume", "50%"}, IntroCommand::BadUsage, "bad value '50%' for '--volume' (0..100)"},
-        {{"--mute=1"}, IntroCommand::BadUsage, "'--mute' takes no value"},
-        {{"--full"}, IntroCommand::BadUsage, "unknown option '--full'"},
+        {{}, CommandLineRequest::Run, ""},
+        {{"--fullscreen"}, CommandLineRequest::Run, "", true},
+        {{"--window", "640x480"}, CommandLineRequest::Run, "", false, 640, 480},
+        {{"--window=1600x900", "--mute"}, CommandLineRequest::Run, "", false, 1600, 900, true},
+        {{"--volume", "0"}, CommandLineRequest::Run, "", false, 0, 0, false, 0},
+        {{"--volume=55", "--fullscreen", "--mute"}, CommandLineRequest::Run, "", true, 0, 0, true, 55},
+        {{"--help"}, CommandLineRequest::Help, ""},
+        {{"--mute", "--help", "--version"}, CommandLineRequest::Help, "", false, 0, 0, true},
+        {{"--version"}, CommandLineRequest::Version, ""},
+        {{"--help", "--bogus"}, CommandLineRequest::BadUsage, "unknown option '--bogus'"},
+        {{"-h"}, CommandLineRequest::BadUsage, "unexpected argument '-h'"},
+        {{"--window", "640"}, CommandLineRequest::BadUsage, "bad value '640' for '--window' (WIDTHxHEIGHT)"},
+        {{"--window", "0x0"}, CommandLineRequest::BadUsage, "bad value '0x0' for '--window' (WIDTHxHEIGHT)"},
+        {{"--window", "16385x480"}, CommandLineRequest::BadUsage, "bad value '16385x480' for '--window' (WIDTHxHEIGHT)"},
+        {{"--window"}, CommandLineRequest::BadUsage, "'--window' needs a value (WIDTHxHEIGHT)"},
+        {{"--volume", "101"}, CommandLineRequest::BadUsage, "bad value '101' for '--volume' (0..100)"},
+        {{"--volume", "-1"}, CommandLineRequest::BadUsage, "bad value '-1' for '--volume' (0..100)"},
+        {{"--volume", "50%"}, CommandLineRequest::BadUsage, "bad value '50%' for '--volume' (0..100)"},
+        {{"--mute=1"}, CommandLineRequest::BadUsage, "'--mute' takes no value"},
+        {{"--full"}, CommandLineRequest::BadUsage, "unknown option '--full'"},
     };
     for (const Case& c : cases) {
         const Arguments a("quillmoor-intro", c.args);
@@ -200,7 +200,7 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         std::string error;
         EXPECT_EQ(ReadIntroOptions(a.argc(), a.argv.data(), &options, &error), c.command) << joined;
         EXPECT_EQ(error, c.error) << joined;
-        if (c.command == IntroCommand::BadUsage) continue;
+        if (c.command == CommandLineRequest::BadUsage) continue;
         EXPECT_EQ(options.fullScreen, c.fullScreen) << joined;
         EXPECT_EQ(options.windowWidth, c.width) << joined;
         EXPECT_EQ(options.windowHeight, c.height) << joined;
