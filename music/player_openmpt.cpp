@@ -128,15 +128,6 @@ void KeepTickLength(openmpt::module& module) {
     module.ctl_set_floatingpoint("play.tempo_factor", exact / (std::round(exact) + 0.5));
 }
 
-// The silent device's music is only counted, never heard: the plainest mixing
-// (no interpolation between a sample's points, no volume ramps) costs a fraction of
-// the default's, and the rows and orders fall on the same frames, since a tick's
-// length in frames does not depend on how its samples are mixed.
-void MixCheaply(openmpt::module& module) {
-    module.set_render_param(openmpt::module::RENDER_INTERPOLATIONFILTER_LENGTH, 1);
-    module.set_render_param(openmpt::module::RENDER_VOLUMERAMPING_STRENGTH, 0);
-}
-
 }  // namespace
 
 uint16_t PreparePlayer() {
@@ -172,7 +163,6 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
     played->module->ctl_set_integer("dither", 0);         // identical bytes on every run
     KeepTickLength(*played->module);
     played->channels = static_cast<uint16_t>(played->module->get_num_channels());
-    if (!DeviceOpen) MixCheaply(*played->module);
     {
         std::lock_guard<std::mutex> guard(Lock);
         Volume = 64;
