@@ -1,4 +1,5 @@
-# Sourced by the window test and the CPU measure: starts a private virtual X display.
+# Sourced by the window test, the hostile-environment test and the CPU measure:
+# starts a private virtual X display.
 # start_xvfb WORKDIR SIZE  starts Xvfb at SIZE (e.g. 1920x1080x24), sets xvfb_pid and
 # DISPLAY, and clears the variables that would send SDL elsewhere; returns 1 (with
 # Xvfb's log on stderr) if no display came up within 10 s.
@@ -16,4 +17,14 @@ start_xvfb() {
     fi
     export DISPLAY=":$(head -n1 "$work/display")"
     unset WAYLAND_DISPLAY SDL_VIDEODRIVER
+}
+
+# quiet_desktop_leaks WORKDIR  in a sanitizer build, tells LeakSanitizer that what
+# the desktop's own libraries keep until exit (the D-Bus connection SDL opens,
+# Mesa's one-time GLX set-up) is theirs, not a leak of the show; whole stacks, so
+# that leaks inside those libraries are recognised as theirs.
+quiet_desktop_leaks() {
+    printf 'leak:libdbus-1.so\nleak:libGLX_mesa.so\n' >"$1/lsan.supp"
+    export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$1/lsan.supp:print_suppressions=0"
+    export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
 }

@@ -65,13 +65,8 @@ cleanup() {
 }
 trap cleanup EXIT
 
-# In a sanitizer build: the desktop's libraries keep a few blocks until exit.
-cat >"$work/lsan.supp" <<'EOF'
-leak:libdbus-1.so
-leak:libGLX_mesa.so
-EOF
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+source "$source_dir/scripts/start-xvfb.sh"
+quiet_desktop_leaks "$work"
 unset XDG_RUNTIME_DIR
 
 # --- the case's directory and what it checks ---------------------------------------
@@ -253,14 +248,20 @@ mount_full_file_system() {
     return 0
 }
 
+# Starts case `$1` with its working directory on a full file system; returns 1
+# (the case skipped or failed and finished) when that cannot be made.
+new_full_case() {
+    if [ -z "$can_mount" ]; then
+        skip_case "$1" "needs root and a private mount namespace"
+        return 1
+    fi
+    new_case "$1"
+    mount_full_file_system "$run" || { fail "cannot mount a tmpfs"; finish_case; return 1; }
+}
+
 # The working directory on a full file system: the copy goes to $TMPDIR instead.
 case_full_working_directory() {
-    if [ -z "$can_mount" ]; then
-        skip_case "full file system (4 KiB free)" "needs root and a private mount namespace"
-        return
-    fi
-    new_case "full file system (4 KiB free)"
-    mount_full_file_system "$run" || { fail "cannot mount a tmpfs"; finish_case; return; }
+    new_full_case "full file system (4 KiB free)" || return
     expected_snapshot=$(snapshot)
     run_headless
     check_outcome 0 "" "$headless_end"
@@ -270,12 +271,7 @@ case_full_working_directory() {
 
 # The working directory and $TMPDIR both full: the player's error end naming the cause.
 case_full_everywhere() {
-    if [ -z "$can_mount" ]; then
-        skip_case "full file system, \$TMPDIR full too" "needs root and a private mount namespace"
-        return
-    fi
-    new_case "full file system, \$TMPDIR full too"
-    mount_full_file_system "$run" || { fail "cannot mount a tmpfs"; finish_case; return; }
+    new_full_case "full file system, \$TMPDIR full too" || return
     mkdir -m 1777 "$run/tmp"
     tmp="$run/tmp"
     expected_snapshot=$(snapshot)
@@ -343,7 +339,6 @@ freeze_at_copy() {
 
 # --- the program in a window ------------------------------------------------------------
 start_display() {
-    source "$source_dir/scripts/start-xvfb.sh"
     start_xvfb "$work" 1024x768x24 || return 1
     export SDL_AUDIODRIVER=dummy
 }

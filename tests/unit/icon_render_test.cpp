@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "tools/icon_render.h"
 
@@ -40,7 +41,7 @@ struct PixelCase {
     const char* what;
 };
 
-const PixelCase kPixelCases[] = {
+const std::vector<PixelCase> kPixelCases = {
     {34, 0, 0, kClear, "the margin is transparent, not colour 0's colour"},
     {34, 1, 1, kSquare, "the square starts after one texel of margin"},
     {34, 32, 32, kSquare, "and ends one texel before the icon's edge"},
@@ -55,24 +56,28 @@ const PixelCase kPixelCases[] = {
     {68, 57, 4, kSquare, "and the square's pixel beside it"},
 };
 
-TEST(IconRender, PixelsFollowTheMirroredCroppedEmblem) {
+// Renders the square emblem at each case's size and checks the case's pixel.
+void ExpectPixels(const std::vector<PixelCase>& cases, double texelHeight) {
     const IndexedImage emblem = SquareEmblem();
-    for (const PixelCase& c : kPixelCases) {
+    for (const PixelCase& c : cases) {
         RgbaImage icon;
         std::string error;
-        ASSERT_TRUE(RenderEmblemIcon(emblem, c.size, &icon, &error)) << error;
+        ASSERT_TRUE(RenderEmblemIcon(emblem, c.size, &icon, &error, texelHeight)) << error;
         ASSERT_EQ(icon.width, c.size);
         ASSERT_EQ(icon.height, c.size);
         EXPECT_EQ(PixelAt(icon, c.x, c.y), c.expected)
-            << "size " << c.size << " pixel (" << c.x << ", " << c.y << "): " << c.what;
+            << "size " << c.size << " pixel (" << c.x << ", " << c.y << "), texel height " << texelHeight << ": "
+            << c.what;
     }
 }
+
+TEST(IconRender, PixelsFollowTheMirroredCroppedEmblem) { ExpectPixels(kPixelCases, 1.0); }
 
 // Texels twice as tall as wide: the square shows as 32 wide and 64 tall, the
 // crop is 68 units (two per icon pixel at size 34), so the square fills icon
 // columns 9..24 and rows 1..32, and the mark columns 23..24, rows 1..4.
 TEST(IconRender, TallTexelsKeepTheEmblemsShape) {
-    const PixelCase cases[] = {
+    const std::vector<PixelCase> cases = {
         {34, 8, 16, kClear, "left of the square"},
         {34, 9, 16, kSquare, "the square's first column"},
         {34, 24, 32, kSquare, "its last column and row"},
@@ -82,13 +87,8 @@ TEST(IconRender, TallTexelsKeepTheEmblemsShape) {
         {34, 24, 4, kMark, "the mark is four texels, eight units, tall"},
         {34, 24, 5, kSquare, "and ends there"},
     };
+    ExpectPixels(cases, 2.0);
     const IndexedImage emblem = SquareEmblem();
-    for (const PixelCase& c : cases) {
-        RgbaImage icon;
-        std::string error;
-        ASSERT_TRUE(RenderEmblemIcon(emblem, c.size, &icon, &error, 2.0)) << error;
-        EXPECT_EQ(PixelAt(icon, c.x, c.y), c.expected) << "pixel (" << c.x << ", " << c.y << "): " << c.what;
-    }
     RgbaImage icon;
     std::string error;
     EXPECT_FALSE(RenderEmblemIcon(emblem, 34, &icon, &error, 0.0)) << "a texel height of 0";

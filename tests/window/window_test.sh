@@ -49,15 +49,7 @@ source "$(dirname "$0")/../../scripts/start-xvfb.sh"
 start_xvfb "$work" 2048x1536x24 || { echo "FAIL: Xvfb did not start"; exit 1; }
 export SDL_AUDIODRIVER=dummy
 
-# In a sanitizer build: what the desktop's own libraries keep until exit (the D-Bus
-# connection SDL opens, Mesa's one-time GLX set-up) is theirs, not a leak of the show.
-cat >"$work/lsan.supp" <<'EOF'
-leak:libdbus-1.so
-leak:libGLX_mesa.so
-EOF
-export LSAN_OPTIONS="${LSAN_OPTIONS:+$LSAN_OPTIONS:}suppressions=$work/lsan.supp:print_suppressions=0"
-# Whole stacks, so that leaks inside those libraries are recognised as theirs.
-export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}fast_unwind_on_malloc=0"
+quiet_desktop_leaks "$work"
 
 # --- helpers --------------------------------------------------------------------------
 # Starts the show in a fresh working directory; sets show_pid and run_dir.
