@@ -14,6 +14,7 @@
 #include <streambuf>
 #include <vector>
 
+#include "music/cue_trace.h"
 #include "music/module_load.h"
 #include "music/player.h"
 #include "music/stamp_ring.h"
@@ -64,6 +65,8 @@ void RenderLocked(int16_t* out, uint32_t frames) {
             Stamps.Push(Stamp{RenderedFrames + n, static_cast<uint16_t>(m.get_current_order()),
                               static_cast<uint16_t>(m.get_current_row()),
                               static_cast<uint16_t>(m.get_current_pattern())});
+            TraceChunk(RenderedFrames, out ? dest : nullptr, n, static_cast<uint16_t>(m.get_current_order()),
+                       static_cast<uint16_t>(m.get_current_row()));
         } else {
             std::memset(dest, 0, n * 2 * sizeof(int16_t));
         }
@@ -96,6 +99,7 @@ uint16_t ReadInfo(PlayerInfoRecord* info) {
     PlatformPlayerPolled(AnswerChangesNs);
     const uint64_t queryNs = PlatformClockNs();
     const uint64_t heard = DeviceOpen ? SoundOutputHeardFrames() : SilentFramesSince(SilentStartNs);
+    TraceQuery(heard);
     uint64_t unchanged = 0;
     {
         std::lock_guard<std::mutex> guard(Lock);
@@ -208,5 +212,6 @@ uint16_t ShutPlayer() {
     delete left;
     PlatformSetRefreshWork(nullptr);
     Prepared = false;
+    WriteTrace();
     return 0;
 }

@@ -12,12 +12,21 @@
 #    silent device: the show's thread draws, samples and renders the music);
 #  - the headless renderer writing a PNG of every refresh, as a multiple of real time;
 #  - the whole show with ALSA's null device (a sound output that does not pace
-#    itself), in seconds: it must take as long as the show, 134.6 s.
+#    itself), in seconds: it must take as long as the show, 134.6 s;
+#  - with PulseAudio (a private daemon with a null sink, its monitor recorded by
+#    tools/heard_timing.py): the first sound after the first picture, once with
+#    the sink already running (another stream on it, as a desktop's sink runs)
+#    and once with the sink idle when the show starts; and how far the show's
+#    estimate of the row heard is from the recording (cue waits of the first
+#    30 s of show, quillmoor-intro-traced). Needs pulseaudio, pulseaudio-utils
+#    and python3 (apt-get install pulseaudio pulseaudio-utils python3); the
+#    rows show "-" without them. Only the build measured "now" has the traced
+#    program, so these rows have no "before".
 # There is no window manager on the virtual displays, so "covering the screen" is a
 # window moved to 0,0 and sized to the screen, which is what full screen is there.
 #
 # Usage: tools/measure_cpu.sh [--before OLD_BUILD_DIR] [--runs N] [--seconds S]
-#                             [--jobs J] [--only cpu,start,refresh,png,alsa] [BUILD_DIR]
+#                             [--jobs J] [--only cpu,start,refresh,png,alsa,pulse] [BUILD_DIR]
 #   BUILD_DIR defaults to build/release; --seconds (default 140: the whole show)
 #   cuts the CPU runs short; --jobs (default 4) runs that many shows at once, each on
 #   its own virtual display.
@@ -29,7 +38,7 @@ before_dir=""
 runs=3
 seconds=140
 jobs=4
-only="cpu,start,refresh,png,alsa"
+only="cpu,start,refresh,png,alsa,pulse"
 while [ $# -gt 0 ]; do
     case "$1" in
         --before) before_dir=$(realpath "$2"); shift 2 ;;
@@ -37,7 +46,7 @@ while [ $# -gt 0 ]; do
         --seconds) seconds=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         --only) only=$2; shift 2 ;;
-        -h | --help) sed -n '2,24p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) now_dir=$(realpath "$1"); shift ;;
     esac
 done
@@ -157,6 +166,43 @@ alsa_run() (
     true
 )
 
+# pulse_runs BUILD OUT: RUNS shows with PulseAudio on a private null sink, each
+# "start MS cues N median MS min MS max MS" (tools/heard_timing.py) with the sink
+# running, then RUNS "idle START_MS" lines with the sink idle when the show starts.
+pulse_runs() (
+    local build=$1 out=$2 dir rec picture
+    dir=$(mktemp -d -p "$work" pulse.XXXX)
+    for tool in pulseaudio parec pactl python3; do command -v "$tool" >/dev/null || exit 0; done
+    [ -x "$build/quillmoor-intro-traced" ] || exit 0
+    source "$here/../scripts/start-xvfb.sh"
+    start_xvfb "$dir" 1920x1080x24 || exit 1
+    export HOME=$dir XDG_RUNTIME_DIR=$dir/run SDL_AUDIODRIVER=pulseaudio
+    mkdir -m 700 "$dir/run"
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=file:"$dir/pulse.log" \
+        --load="module-null-sink sink_name=null" --load=module-native-protocol-unix &
+    local pulse_pid=$! rec_pid=""
+    trap 'kill $rec_pid $pulse_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null' EXIT
+    for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    # sink_state: "running" records from 2.5 s before the show (the null sink
+    # sleeps through a long block when idle), "idle" from the show's start.
+    one_run() {
+        local state=$1 seconds=$2
+        rec=$(mktemp -p "$dir" rec.XXXX)
+        python3 "$here/heard_timing.py" record "$rec" &
+        rec_pid=$!
+        [ "$state" = running ] && sleep 2.5
+        picture=$("$now_dir/first-picture" --clock --run "$((seconds * 1000))" 5000 \
+            "$build/quillmoor-intro-traced" 2>"$rec.trace" | awk '{print $3}')
+        sleep 0.5
+        kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; rec_pid=""
+        [ -n "$picture" ] && python3 "$here/heard_timing.py" analyse "$rec" "$rec.trace" "$picture"
+        rm -f "$rec".*
+    }
+    for _ in $(seq "$runs"); do one_run running 30 >>"$out"; done
+    # The null sink's idle block lasts up to 2 s: a pause between runs lets it begin one.
+    for _ in $(seq "$runs"); do sleep 2.5; one_run idle 3 | sed 's/^start \([^ ]*\).*/idle \1/' >>"$out"; done
+)
+
 median() { sort -g | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 
 # Runs "$@" in the background, at most $jobs at once.
@@ -191,6 +237,7 @@ wait
 if wanted start; then
     for b in "${builds[@]}"; do start_runs "$(build_dir "$b")" "$work/start.$b"; done
 fi
+if wanted pulse; then pulse_runs "$now_dir" "$work/pulse.now"; fi
 if wanted refresh; then
     for b in "${builds[@]}"; do
         "$(build_dir "$b")/refresh-cost" "$runs" >"$work/refresh.$b" 2>&1 || true
@@ -220,6 +267,24 @@ value() {  # value FIGURE BUILD: the median figure, or "-"
         refresh) [ -s "$work/refresh.$b" ] && sed -n 's/^heaviest.*: \([0-9.]*\) us.*/\1/p' "$work/refresh.$b" || echo - ;;
         png) [ -s "$work/png.$b" ] && median <"$work/png.$b" || echo - ;;
         alsa) [ -s "$work/alsa.$b" ] && head -n1 "$work/alsa.$b" || echo - ;;
+        pulse:*)  # the median and range of one field of the PulseAudio runs
+            local kind=${figure#pulse:} f
+            [ -s "$work/pulse.$b" ] || { echo -; return; }
+            case "$kind" in
+                start) f='$1 == "start" {print $2}' ;;
+                idle) f='$1 == "idle" {print $2}' ;;
+                cue) f='$1 == "start" && $6 != "-" {print $6}' ;;
+            esac
+            local values low high
+            values=$(awk "$f" "$work/pulse.$b")
+            [ -n "$values" ] || { echo -; return; }
+            low=$(sort -g <<<"$values" | head -n1)
+            high=$(sort -g <<<"$values" | tail -n1)
+            if [ "$kind" = cue ]; then  # the range of every cue, not of the runs' medians
+                low=$(awk '$1 == "start" && $8 != "-" {print $8}' "$work/pulse.$b" | sort -g | head -n1)
+                high=$(awk '$1 == "start" && $10 != "-" {print $10}' "$work/pulse.$b" | sort -g | tail -n1)
+            fi
+            printf '%s (%s..%s)' "$(median <<<"$values")" "$low" "$high" ;;
     esac
 }
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a != "-" && b != "-" && b + 0 != 0) printf "%.2f", a / b; else print ""}'; }
@@ -254,6 +319,11 @@ wanted start && row "exec -> first non-black picture" " ms" start
 wanted refresh && row "heaviest show-thread refresh" " us" refresh
 wanted png && row "headless with a PNG of every refresh" "x real time" png
 wanted alsa && row "whole show on ALSA's null device" " s" alsa
+if wanted pulse; then
+    row "music start after first picture (PulseAudio)" " ms" pulse:start
+    row "  the same, the sink idle when the show starts" " ms" pulse:idle
+    row "music cue -> the row heard (PulseAudio)" " ms" pulse:cue
+fi
 if wanted cpu; then
     echo
     echo "Wake-ups per second of show, by thread, in the 1280x960 window (median of the runs):"

@@ -25,24 +25,26 @@ uint64_t ThreadCpuNs() {
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
-// Processor time of each refresh of one whole show, in ns, sorted; `heaviestAt` is
-// the number of the heaviest refresh.
-std::vector<uint64_t> OneRun(uint64_t& heaviestAt) {
-    std::vector<uint64_t> costs;
+struct RefreshCost {
+    uint64_t ns, number;
+};
+
+// Processor time of each refresh of one whole show, heaviest first. The book-keeping
+// here is kept out of the figures: the clock is read again after it.
+std::vector<RefreshCost> OneRun() {
+    std::vector<RefreshCost> costs;
+    costs.reserve(12000);
     uint64_t previous = 0;
     HeadlessReset();
     HeadlessSetSoundOutput(false, 0);
     HeadlessSetRefreshObserver([&](uint64_t number, const Refresh&) {
         const uint64_t now = ThreadCpuNs();
-        if (number > 0) {
-            if (costs.empty() || now - previous > *std::max_element(costs.begin(), costs.end())) heaviestAt = number;
-            costs.push_back(now - previous);
-        }
-        previous = now;
+        if (number > 0) costs.push_back({now - previous, number});
+        previous = ThreadCpuNs();
     });
     HeadlessRunShow();
     HeadlessReset();
-    std::sort(costs.begin(), costs.end());
+    std::sort(costs.begin(), costs.end(), [](const RefreshCost& a, const RefreshCost& b) { return a.ns > b.ns; });
     return costs;
 }
 
@@ -60,14 +62,15 @@ int main(int argc, char** argv) {
     constexpr double RefreshUs = 359200.0 / 25175000.0 * 1e6;
     std::vector<uint64_t> heaviest;
     for (int r = 0; r < runs; ++r) {
-        uint64_t heaviestAt = 0;
-        const std::vector<uint64_t> costs = OneRun(heaviestAt);
+        const std::vector<RefreshCost> costs = OneRun();
         if (costs.empty()) return 1;
-        const auto at = [&](double q) { return costs[static_cast<size_t>(q * static_cast<double>(costs.size() - 1))]; };
-        std::printf("run %d: %zu refreshes, median %.1f us, 99th %.1f us, 99.9th %.1f us, heaviest %.1f us (refresh %llu)\n",
-                    r + 1, costs.size(), Us(at(0.5)), Us(at(0.99)), Us(at(0.999)), Us(costs.back()),
-                    static_cast<unsigned long long>(heaviestAt));
-        heaviest.push_back(costs.back());
+        const auto at = [&](double q) { return costs[static_cast<size_t>((1 - q) * static_cast<double>(costs.size() - 1))].ns; };
+        std::printf("run %d: %zu refreshes, median %.1f us, 99th %.1f us, 99.9th %.1f us, heaviest %.1f us; the heaviest:",
+                    r + 1, costs.size(), Us(at(0.5)), Us(at(0.99)), Us(at(0.999)), Us(costs.front().ns));
+        for (size_t i = 0; i < 5 && i < costs.size(); ++i)
+            std::printf(" %.1f us (refresh %llu)", Us(costs[i].ns), static_cast<unsigned long long>(costs[i].number));
+        std::printf("\n");
+        heaviest.push_back(costs.front().ns);
     }
     std::sort(heaviest.begin(), heaviest.end());
     const uint64_t median = heaviest[heaviest.size() / 2];

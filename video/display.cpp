@@ -57,15 +57,19 @@ void SampleRefresh(Refresh& out) {
     out.maxScanLine = MaxScanLineValue;
 }
 
-void RefreshToRgb(const Refresh& refresh, uint32_t* rgb320x400) {
-    uint32_t colours[256];
+void RefreshColours(const Refresh& refresh, uint32_t* colours256) {
     for (int i = 0; i < 256; ++i) {
         // The show writes only 0..63; a larger value is shown as its low 6 bits, as the DAC keeps.
         const uint32_t r = DacTo8Bit(refresh.dac[3 * i] & 63);
         const uint32_t g = DacTo8Bit(refresh.dac[3 * i + 1] & 63);
         const uint32_t b = DacTo8Bit(refresh.dac[3 * i + 2] & 63);
-        colours[i] = (r << 16) | (g << 8) | b;
+        colours256[i] = (r << 16) | (g << 8) | b;
     }
+}
+
+void RefreshToRgb(const Refresh& refresh, uint32_t* rgb320x400) {
+    uint32_t colours[256];
+    RefreshColours(refresh, colours);
     const unsigned linesPerRow = refresh.maxScanLine + 1u;
     for (unsigned line = 0; line < RefreshLines; ++line) {
         uint32_t* out = rgb320x400 + line * RefreshWidth;

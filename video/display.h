@@ -52,6 +52,10 @@ constexpr int RefreshWidth = 320;
 constexpr int RefreshLines = 400;
 constexpr int RefreshPixels = RefreshWidth * RefreshLines;
 
+// The refresh's 256 palette entries as 0x00RRGGBB (each DAC component's low 6
+// bits through DacTo8Bit, as the DAC keeps only those).
+void RefreshColours(const Refresh& refresh, uint32_t* colours256);
+
 // The 400-scan-line picture of a refresh as 320x400 pixels of 0x00RRGGBB:
 // scan line n shows pixel row n / (maxScanLine + 1); rows past 199 show black.
 void RefreshToRgb(const Refresh& refresh, uint32_t* rgb320x400);

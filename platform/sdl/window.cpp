@@ -18,6 +18,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/common/changed_picture.h"
 #include "platform/common/picture_area.h"
 #include "platform/common/refresh_clock.h"
 #include "platform/display_platform.h"
@@ -32,62 +33,6 @@ namespace {
 constexpr int PictureWidth = RefreshWidth;
 constexpr int PictureHeight = RefreshLines;
 
-// Output rows first..last-1 (empty when first == last).
-struct RowSpan {
-    int first, last;
-};
-
-// Output columns per picture column c: the x in 0..w-1 with x * 320 / w = c.
-void CountRepeats(int w, uint16_t* repeatOf) {
-    std::fill(repeatOf, repeatOf + PictureWidth, uint16_t{0});
-    for (int x = 0; x < w; ++x) ++repeatOf[x * PictureWidth / w];
-}
-
-// Scan line shown on row y (0..h-1) of a picture h rows tall: y * 400 / h.
-int LineOfRow(int y, int h) { return static_cast<int>(static_cast<int64_t>(y) * PictureHeight / h); }
-
-// Draws into a width x height frame of 0x00RRGGBB pixels (rows `pitch` pixels apart)
-// the picture stretched into FitPicture's rectangle, nearest pixel: output column x
-// of the rectangle shows picture column x * 320 / w, output row y scan line
-// y * 400 / h. With `changedLines` (400 flags) only the picture's own columns of the
-// rows of changed scan lines are drawn (the black bars beside it stay as they are);
-// without, the whole frame, black bars included. Returns the rows drawn.
-RowSpan DrawPictureNearest(const uint32_t* picture, const bool* changedLines, uint32_t* frame, int pitch, int width,
-                           int height) {
-    const PictureArea area = FitPicture(width, height);
-    uint16_t repeatOf[PictureWidth];
-    CountRepeats(area.w, repeatOf);
-    RowSpan drawn{height, 0};
-    for (int y = 0; y < height; ++y) {
-        uint32_t* row = frame + static_cast<int64_t>(y) * pitch;
-        const bool inArea = y >= area.y && y < area.y + area.h;
-        const int line = inArea ? LineOfRow(y - area.y, area.h) : -1;
-        if (changedLines && (!inArea || !changedLines[line])) continue;
-        drawn.first = std::min(drawn.first, y);
-        drawn.last = y + 1;
-        if (!inArea) {
-            std::memset(row, 0, static_cast<size_t>(width) * 4);
-            continue;
-        }
-        if (!changedLines) {
-            std::memset(row, 0, static_cast<size_t>(area.x) * 4);
-            std::memset(row + area.x + area.w, 0, static_cast<size_t>(width - area.x - area.w) * 4);
-        }
-        uint32_t* out = row + area.x;
-        if (y > area.y && LineOfRow(y - 1 - area.y, area.h) == line) {
-            std::memcpy(out, out - pitch, static_cast<size_t>(area.w) * 4);
-            continue;
-        }
-        const uint32_t* source = picture + line * PictureWidth;
-        for (int c = 0; c < PictureWidth; ++c) {
-            const uint32_t pixel = source[c];
-            for (int r = repeatOf[c]; r > 0; --r) *out++ = pixel;
-        }
-    }
-    if (drawn.first > drawn.last) drawn.first = drawn.last = 0;
-    return drawn;
-}
-
 // --- the window (window thread only) -----------------------------------------------
 
 SDL_Window* Window = nullptr;
@@ -97,10 +42,7 @@ SDL_Texture* Enlarged = nullptr;   // Picture at whole multiples, or null withou
 int EnlargedX = 0, EnlargedY = 0;  // the multiples Enlarged was made for
 int MaxTextureWidth = 0, MaxTextureHeight = 0;
 bool FullScreen = false;
-uint32_t PictureRgb[PictureWidth * PictureHeight];  // the latest refresh as 0x00RRGGBB
-uint32_t NewRgb[PictureWidth * PictureHeight];      // a new refresh, before it replaces PictureRgb
-bool LineChanged[PictureHeight] = {};               // scan lines that differ from the last present
-Refresh Uploaded{};  // the refresh shown now: an equal one needs no present
+ChangedPicture Shown;  // the latest refresh's picture, and what changed since the last present
 
 bool StartFullScreen = false;  // --fullscreen: full screen when first shown
 int ChosenWidth = 0, ChosenHeight = 0;  // --window, or 0 x 0
@@ -219,7 +161,7 @@ bool CreateGpuRenderer() {
     if (!Picture) return false;
     SDL_SetTextureScaleMode(Picture, SDL_ScaleModeNearest);
     SDL_SetTextureBlendMode(Picture, SDL_BLENDMODE_NONE);
-    SDL_UpdateTexture(Picture, nullptr, PictureRgb, PictureWidth * 4);
+    SDL_UpdateTexture(Picture, nullptr, Shown.rgb, PictureWidth * 4);
     return true;
 }
 
@@ -249,7 +191,7 @@ void PresentWithProcessor(bool wholeWindow) {
     const uint32_t format = surface->format->format;
     if (format != SDL_PIXELFORMAT_RGB888 && format != SDL_PIXELFORMAT_ARGB8888) {
         // Any other pixel layout: let SDL convert while it stretches.
-        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(PictureRgb, PictureWidth, PictureHeight, 32,
+        SDL_Surface* picture = SDL_CreateRGBSurfaceWithFormatFrom(Shown.rgb, PictureWidth, PictureHeight, 32,
                                                                    PictureWidth * 4, SDL_PIXELFORMAT_RGB888);
         if (!picture) return;
         const PictureArea area = FitPicture(surface->w, surface->h);
@@ -261,16 +203,14 @@ void PresentWithProcessor(bool wholeWindow) {
         return;
     }
     if (SDL_LockSurface(surface) != 0) return;
-    const RowSpan rows = DrawPictureNearest(PictureRgb, wholeWindow ? nullptr : LineChanged,
-                                            static_cast<uint32_t*>(surface->pixels), surface->pitch / 4, surface->w,
-                                            surface->h);
+    const FrameRect drawn = DrawPicture(Shown, wholeWindow, static_cast<uint32_t*>(surface->pixels),
+                                        surface->pitch / 4, surface->w, surface->h);
     SDL_UnlockSurface(surface);
-    if (rows.first == rows.last) return;
-    // Whole rows, bars included though they were not drawn again: the X server copies
-    // a band of whole rows from the shared image in one piece, and the picture's
-    // columns alone row by row, which cost it 1.7 times as much at 3840x2160.
-    const SDL_Rect band{0, rows.first, surface->w, rows.last - rows.first};
-    SDL_UpdateWindowSurfaceRects(Window, &band, 1);
+    if (drawn.w == 0 || drawn.h == 0) return;
+    // One rectangle around everything drawn: the X server copies it from the shared
+    // image in one piece, and a narrow one (a credit page's wave panel) costs it little.
+    const SDL_Rect rect{drawn.x, drawn.y, drawn.w, drawn.h};
+    SDL_UpdateWindowSurfaceRects(Window, &rect, 1);
 }
 
 // Shows the window (raised; in full screen the first time when asked for) or
@@ -288,24 +228,12 @@ void SetShowWindowVisible(bool visible) {
 }
 
 // Turns a sampled refresh into the picture (the 6-bit to 8-bit and scan-line rules
-// are RefreshToRgb's). False when it shows the same picture as the refresh already
+// are RefreshToRgb's). False when it shows the same picture as the one already
 // shown, which then needs no new present.
 bool UploadRefresh(const Refresh& refresh) {
-    if (std::memcmp(&refresh, &Uploaded, sizeof refresh) == 0) return false;
-    std::memcpy(&Uploaded, &refresh, sizeof refresh);
-    RefreshToRgb(refresh, NewRgb);
-    bool changed = false;
-    for (int line = 0; line < PictureHeight; ++line) {
-        uint32_t* shown = PictureRgb + line * PictureWidth;
-        const uint32_t* fresh = NewRgb + line * PictureWidth;
-        // Changes accumulate until a present has shown them.
-        if (std::memcmp(shown, fresh, PictureWidth * 4) == 0) continue;
-        std::memcpy(shown, fresh, PictureWidth * 4);
-        LineChanged[line] = true;
-        changed = true;
-    }
-    if (changed && Renderer) SDL_UpdateTexture(Picture, nullptr, PictureRgb, PictureWidth * 4);
-    return changed;
+    if (!TakeRefresh(Shown, refresh)) return false;
+    if (Renderer) SDL_UpdateTexture(Picture, nullptr, Shown.rgb, PictureWidth * 4);
+    return true;
 }
 
 // Draws the picture into the window and presents it at the monitor's vsync.
@@ -316,7 +244,7 @@ void PresentPicture(bool wholeWindow) {
         PresentWithGpu();
     else
         PresentWithProcessor(wholeWindow);
-    std::fill(LineChanged, LineChanged + PictureHeight, false);
+    ForgetChanges(Shown);
 }
 
 // SDL's video drivers that show nothing: offscreen, dummy, and dummy with evdev input.
@@ -433,7 +361,7 @@ void ChooseWindow(bool fullScreen, int width, int height) {
 bool OpenShowWindow() {
     if (!StartVideo()) return false;
     WakeEventType = SDL_RegisterEvents(1);
-    std::memset(PictureRgb, 0, sizeof PictureRgb);
+    ResetPicture(Shown);
     if (!CreateHiddenWindow()) return false;
     if (MayHaveGpu() && CreateGpuRenderer()) return true;
     // No GPU: a fresh window whose image is the window's own, not an OpenGL texture.

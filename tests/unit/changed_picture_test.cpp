@@ -1,0 +1,147 @@
+// The window's picture kept by changed spans: after any sequence of refreshes, a
+// frame that received only the changed spans equals the whole picture drawn
+// afresh, the picture equals RefreshToRgb of the last refresh, and a small change
+// draws (and so sends the X server) only a small rectangle.
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/common/changed_picture.h"
+#include "platform/common/picture_area.h"
+#include "video/display.h"
+
+namespace {
+
+uint32_t Seed = 1;
+uint32_t Next() {
+    Seed = Seed * 1103515245u + 12345u;
+    return Seed >> 16;
+}
+
+Refresh RandomRefresh(uint8_t maxScanLine) {
+    Refresh r{};
+    for (uint8_t& p : r.screen) p = static_cast<uint8_t>(Next() % 255);  // entry 255 stays unused
+    for (uint8_t& c : r.dac) c = static_cast<uint8_t>(Next() % 64);
+    r.maxScanLine = maxScanLine;
+    return r;
+}
+
+// How a step changes the previous refresh.
+enum class Change { Nothing, OnePixel, Panel, Rows, Palette, OneDacEntryUnused, ScanLines, Everything };
+
+void Apply(Refresh& r, Change change) {
+    switch (change) {
+        case Change::Nothing: break;
+        case Change::OnePixel: r.screen[320 * 57 + 203] ^= 0x5A; break;
+        case Change::Panel:  // an 81-pixel-wide panel, as the credit pages' wave
+            for (int y = 20; y < 170; ++y)
+                for (int x = 230; x < 311; ++x) r.screen[320 * y + x] = static_cast<uint8_t>(Next());
+            break;
+        case Change::Rows:  // the last two rows, whole (below the picture with rows tripled)
+            for (int x = 0; x < 640; ++x) r.screen[320 * 198 + x] = static_cast<uint8_t>(Next());
+            break;
+        case Change::Palette:
+            for (int i = 0; i < 48; ++i) r.dac[3 * 40 + i] = static_cast<uint8_t>(Next() % 64);
+            break;
+        case Change::OneDacEntryUnused:  // an entry no pixel uses: nothing visible changes
+            r.dac[3 * 255] = static_cast<uint8_t>((r.dac[3 * 255] + 1) % 64);
+            break;
+        case Change::ScanLines: r.maxScanLine = r.maxScanLine == 1 ? 2 : 1; break;
+        case Change::Everything: r = RandomRefresh(r.maxScanLine); break;
+    }
+}
+
+struct Size {
+    int w, h;
+};
+
+class ChangedPictureTest : public ::testing::TestWithParam<Size> {
+protected:
+    void SetUp() override {
+        picture = std::make_unique<ChangedPicture>();
+        ResetPicture(*picture);
+    }
+    std::unique_ptr<ChangedPicture> picture;
+};
+
+TEST_P(ChangedPictureTest, ChangedSpansDrawTheSameFrameAsAWholeDraw) {
+    const Size size = GetParam();
+    const int pitch = size.w + 3;  // rows apart by more than their width, as an X image may be
+    std::vector<uint32_t> kept(static_cast<size_t>(pitch) * size.h, 0xDEADBEEF);
+    std::vector<uint32_t> whole(kept.size(), 0xDEADBEEF);
+    std::vector<uint32_t> expected(RefreshPixels), before(RefreshPixels);
+    Seed = 7;
+    Refresh r = RandomRefresh(1);
+    ASSERT_TRUE(TakeRefresh(*picture, r));
+    DrawPicture(*picture, true, kept.data(), pitch, size.w, size.h);
+    ForgetChanges(*picture);
+    const Change steps[] = {Change::OnePixel,  Change::Panel,    Change::Nothing,   Change::Rows,
+                            Change::Palette,   Change::Panel,    Change::ScanLines, Change::OnePixel,
+                            Change::Rows,      Change::ScanLines, Change::OneDacEntryUnused, Change::Everything,
+                            Change::Panel};
+    int step = 0;
+    for (const Change change : steps) {
+        SCOPED_TRACE(::testing::Message() << "step " << step++);
+        // Two refreshes between presents: the spans accumulate (row 57 changes at
+        // column 5 first, then in the panel).
+        if (change == Change::Panel) {
+            r.screen[320 * 57 + 5] ^= 0x33;
+            TakeRefresh(*picture, r);
+        }
+        Apply(r, change);
+        std::memcpy(before.data(), picture->rgb, sizeof picture->rgb);
+        const bool changed = TakeRefresh(*picture, r);
+        RefreshToRgb(r, expected.data());
+        EXPECT_EQ(changed, before != expected);
+        ASSERT_EQ(std::memcmp(picture->rgb, expected.data(), sizeof picture->rgb), 0);
+        const FrameRect rect = DrawPicture(*picture, false, kept.data(), pitch, size.w, size.h);
+        ForgetChanges(*picture);
+        if (!changed) {
+            EXPECT_EQ(rect.w * rect.h, 0);
+        }
+        DrawPicture(*picture, true, whole.data(), pitch, size.w, size.h);
+        for (int y = 0; y < size.h; ++y) {
+            ASSERT_EQ(std::memcmp(&kept[static_cast<size_t>(y) * pitch], &whole[static_cast<size_t>(y) * pitch],
+                                  static_cast<size_t>(size.w) * 4),
+                      0)
+                << "row " << y;
+        }
+    }
+}
+
+// The default window, a small one, one narrower than the picture, one wider than 4:3, full HD.
+INSTANTIATE_TEST_SUITE_P(Sizes, ChangedPictureTest,
+                         ::testing::Values(Size{1280, 960}, Size{640, 400}, Size{200, 150}, Size{1000, 300},
+                                           Size{1920, 1080}),
+                         [](const ::testing::TestParamInfo<Size>& size) {
+                             return std::to_string(size.param.w) + "x" + std::to_string(size.param.h);
+                         });
+
+TEST(ChangedPicture, OnePixelDrawsOnlyTheRectangleThatShowsIt) {
+    auto picture = std::make_unique<ChangedPicture>();
+    ResetPicture(*picture);
+    Seed = 3;
+    Refresh r = RandomRefresh(1);
+    TakeRefresh(*picture, r);
+    ForgetChanges(*picture);
+    const int w = 1280, h = 960;  // the picture 4 pixels per column and 2.4 rows per scan line
+    std::vector<uint32_t> frame(static_cast<size_t>(w) * h, 0);
+    r.screen[320 * 57 + 203] ^= 1;  // row 57: scan lines 114 and 115
+    ASSERT_TRUE(TakeRefresh(*picture, r));
+    const FrameRect rect = DrawPicture(*picture, false, frame.data(), w, w, h);
+    // Column 203 on x 812..815; scan lines 114 and 115 on the rows y with
+    // y * 400 / 960 in 114..115, which are 274..278.
+    EXPECT_EQ(rect.x, 812);
+    EXPECT_EQ(rect.w, 4);
+    EXPECT_EQ(rect.y, 274);
+    EXPECT_EQ(rect.h, 5);
+    int drawn = 0;
+    for (const uint32_t p : frame) drawn += p != 0;
+    EXPECT_LE(drawn, rect.w * rect.h);
+    EXPECT_GT(drawn, 0);
+}
+
+}  // namespace

@@ -1,0 +1,121 @@
+#!/usr/bin/env python3
+"""When the music is really heard, beside what the show takes to be heard.
+
+  heard_timing.py record PREFIX
+      Records PulseAudio's null sink monitor (parec, 44,100 Hz 16-bit stereo)
+      into PREFIX.raw until SIGTERM, and the CLOCK_MONOTONIC instant at which each
+      block arrived, with the bytes received by then, into PREFIX.times.
+
+  heard_timing.py analyse PREFIX TRACE PICTURE_NS
+      Lines the recording up with the player's trace (the standard error of
+      quillmoor-intro-traced: music/cue_trace.h) and prints one line:
+        start MS cues N median MS min MS max MS
+      start: the first sound in the recording after the first picture
+      (PICTURE_NS on CLOCK_MONOTONIC, from first-picture --clock), in ms;
+      cues: for each row the show saw begin in a query that woke for it (a cue
+      wait), the instant the show's estimate put the row's first frame at, minus
+      the instant the recording has it, in ms.
+
+The recording's clock: a block of the monitor arrives a little after the sink
+played it, never before, so the earliest arrival relative to the samples
+counted gives the instant of sample 0. Sample k of the recording is then at
+that instant + k / 44,100 s. The rendered music's first frame that is not silent
+is found in the recording as its first sample that is not silent (the null sink
+passes one stream at full volume unchanged).
+"""
+import os
+import signal
+import statistics
+import subprocess
+import sys
+import time
+
+RATE = 44100
+FRAME_BYTES = 4
+
+
+def record(prefix):
+    parec = subprocess.Popen(
+        ["parec", "-d", "null.monitor", "--latency-msec=" + os.environ.get("HEARD_LATENCY_MSEC", "1"), "--format=s16le", f"--rate={RATE}",
+         "--channels=2", "--raw"], stdout=subprocess.PIPE)
+    stop = []
+    signal.signal(signal.SIGTERM, lambda *_: stop.append(1))
+    received = 0
+    with open(prefix + ".raw", "wb") as raw, open(prefix + ".times", "w") as times:
+        fd = parec.stdout.fileno()
+        while not stop:
+            try:
+                block = os.read(fd, 65536)
+            except InterruptedError:
+                continue
+            if not block:
+                break
+            now = time.clock_gettime_ns(time.CLOCK_MONOTONIC)
+            received += len(block)
+            raw.write(block)
+            times.write(f"{now} {received}\n")
+    parec.terminate()
+    parec.wait()
+
+
+def analyse(prefix, trace_path, picture_ns):
+    origin = None
+    with open(prefix + ".times") as times:
+        for line in times:
+            now, received = map(int, line.split())
+            at = now - received // FRAME_BYTES * 1e9 / RATE
+            origin = at if origin is None else min(origin, at)
+    with open(prefix + ".raw", "rb") as raw:
+        data = raw.read()
+    silent_bytes = len(data) - len(data.lstrip(b"\0"))
+    first_sound = silent_bytes // FRAME_BYTES if silent_bytes < len(data) else None
+    rows, queries, sound_frame = [], [], None
+    with open(trace_path, errors="replace") as trace:
+        for line in trace:
+            parts = line.split()
+            if len(parts) != 4 or parts[0] != "cue-trace":
+                continue
+            a, b = int(parts[2]), int(parts[3])
+            if parts[1] == "r":
+                rows.append((a, b))
+            elif parts[1] == "q":
+                queries.append((a, b))
+            elif parts[1] == "s":
+                sound_frame = a
+    if origin is None or first_sound is None or sound_frame is None:
+        print("start - cues 0 median - min - max -")
+        return
+    shift = first_sound - sound_frame  # recording sample of rendered frame f: f + shift
+
+    def heard_ns(frame):
+        return origin + (frame + shift) * 1e9 / RATE
+
+    start_ms = (heard_ns(sound_frame) - picture_ns) / 1e6
+    errors = []
+    q = 0
+    for frame, _ in rows:
+        while q < len(queries) and queries[q][1] < frame:
+            q += 1
+        if q == len(queries):
+            break
+        at, heard = queries[q]
+        # Only a query that came within 2 ms of the row's beginning by the show's own
+        # estimate: a cue wait woken for this row, not a refresh that came later.
+        if heard - frame > RATE // 500 or q == 0:
+            continue
+        estimated = at - (heard - frame) * 1e9 / RATE
+        errors.append((estimated - heard_ns(frame)) / 1e6)
+    if errors:
+        print(f"start {start_ms:.1f} cues {len(errors)} median {statistics.median(errors):+.2f} "
+              f"min {min(errors):+.2f} max {max(errors):+.2f}")
+    else:
+        print(f"start {start_ms:.1f} cues 0 median - min - max -")
+
+
+if __name__ == "__main__":
+    if len(sys.argv) == 3 and sys.argv[1] == "record":
+        record(sys.argv[2])
+    elif len(sys.argv) == 5 and sys.argv[1] == "analyse":
+        analyse(sys.argv[2], sys.argv[3], float(sys.argv[4]))
+    else:
+        sys.exit(__doc__)
