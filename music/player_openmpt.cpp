@@ -19,6 +19,7 @@
 #include "music/player.h"
 #include "music/stamp_ring.h"
 #include "platform/clock.h"
+#include "platform/common/refresh_clock.h"
 #include "platform/process.h"
 #include "platform/sound_output.h"
 
@@ -32,7 +33,7 @@ namespace {
 constexpr uint32_t MixingRate = 44100;
 constexpr uint32_t ChunkFrames = 64;  // 1.45 ms: the resolution of the position stamps
 // The silent device renders this far ahead of the show's clock: one refresh.
-constexpr uint32_t SilentAheadFrames = (MixingRate * 359200ull + 25175000ull - 1) / 25175000ull;
+constexpr uint32_t SilentAheadFrames = (MixingRate * TicksPerRefresh + DotClockHz - 1) / DotClockHz;
 
 // libopenmpt's log goes nowhere: the user sees the show's own messages only.
 struct NullBuffer : std::streambuf {

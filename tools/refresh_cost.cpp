@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <vector>
 
+#include "platform/common/refresh_clock.h"
 #include "platform/headless/headless.h"
 
 namespace {
@@ -59,7 +60,7 @@ int main(int argc, char** argv) {
         std::perror("refresh-cost: temporary directory");
         return 1;
     }
-    constexpr double RefreshUs = 359200.0 / 25175000.0 * 1e6;
+    constexpr double RefreshUs = 1e6 * TicksPerRefresh / DotClockHz;
     std::vector<uint64_t> heaviest;
     for (int r = 0; r < runs; ++r) {
         const std::vector<RefreshCost> costs = OneRun();

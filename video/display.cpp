@@ -70,6 +70,10 @@ void RefreshColours(const Refresh& refresh, uint32_t* colours256) {
 void RefreshToRgb(const Refresh& refresh, uint32_t* rgb320x400) {
     uint32_t colours[256];
     RefreshColours(refresh, colours);
+    RefreshToRgb(refresh, colours, rgb320x400);
+}
+
+void RefreshToRgb(const Refresh& refresh, const uint32_t* colours256, uint32_t* rgb320x400) {
     const unsigned linesPerRow = refresh.maxScanLine + 1u;
     for (unsigned line = 0; line < RefreshLines; ++line) {
         uint32_t* out = rgb320x400 + line * RefreshWidth;
@@ -83,6 +87,6 @@ void RefreshToRgb(const Refresh& refresh, uint32_t* rgb320x400) {
             continue;
         }
         const uint8_t* pixels = refresh.screen + row * 320;
-        for (unsigned x = 0; x < 320; ++x) out[x] = colours[pixels[x]];
+        for (unsigned x = 0; x < 320; ++x) out[x] = colours256[pixels[x]];
     }
 }

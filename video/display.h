@@ -59,3 +59,5 @@ void RefreshColours(const Refresh& refresh, uint32_t* colours256);
 // The 400-scan-line picture of a refresh as 320x400 pixels of 0x00RRGGBB:
 // scan line n shows pixel row n / (maxScanLine + 1); rows past 199 show black.
 void RefreshToRgb(const Refresh& refresh, uint32_t* rgb320x400);
+// The same with the refresh's colours already made by RefreshColours.
+void RefreshToRgb(const Refresh& refresh, const uint32_t* colours256, uint32_t* rgb320x400);

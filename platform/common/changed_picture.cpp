@@ -38,7 +38,7 @@ void Widen(ColumnSpan& span, ColumnSpan by) {
 bool TakeNewLook(ChangedPicture& picture, const Refresh& refresh) {
     std::memcpy(&picture.shown, &refresh, sizeof refresh);
     RefreshColours(refresh, picture.colours);
-    RefreshToRgb(refresh, picture.fresh);
+    RefreshToRgb(refresh, picture.colours, picture.fresh);
     bool changed = false;
     for (int line = 0; line < Lines; ++line) {
         uint32_t* shown = picture.rgb + line * Width;

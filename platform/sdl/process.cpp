@@ -11,8 +11,8 @@
 #include <csignal>
 #include <cstdio>
 #include <cstring>
-#include <ctime>
 
+#include "platform/clock.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/sdl/backend.h"
@@ -28,7 +28,7 @@ constexpr int64_t ImpatienceNs = 1000000000;  // a second signal this long after
 
 std::atomic<int> QuitStatus{-1};  // the pending quit request, or -1
 std::atomic<int> ExitStatus{-1};  // the show's exit status once it has ended, or -1
-std::atomic<int64_t> FirstSignalNs{-1};  // CLOCK_MONOTONIC at the first quit signal, or -1
+std::atomic<int64_t> FirstSignalNs{-1};  // the platform clock at the first quit signal, or -1
 bool QuitTaken = false;           // show's thread: the quit request has been taken
 int ConsoleError = 0;             // show's thread: errno of the first console line that failed
 
@@ -41,19 +41,13 @@ void RecordQuit(int status) {
     WakeShowThread();
 }
 
-int64_t MonotonicNs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000000 + now.tv_nsec;
-}
-
 // Only async-signal-safe work. The first signal records the quit and wakes the
 // show's thread, which takes it at once. One that comes a second
 // or more after it, when the first has not ended the program, ends it here: the
 // module copy removed if it still exists, with the status of the quit first asked for.
 void OnQuitSignal(int number) {
     const int savedErrno = errno;
-    const int64_t now = MonotonicNs();
+    const int64_t now = static_cast<int64_t>(PlatformClockNs());  // clock_gettime: async-signal-safe
     int64_t none = -1;
     if (FirstSignalNs.compare_exchange_strong(none, now)) {
         RecordQuit(128 + number);

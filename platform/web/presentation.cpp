@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr int Width = 320, Height = 400;
+constexpr int Width = RefreshWidth, Height = RefreshLines;
 
 Refresh Newest;
 Refresh Sampling;
