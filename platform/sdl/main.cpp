@@ -16,6 +16,9 @@
 namespace {
 
 constexpr int LongestSleepMs = 1000;  // the window thread looks at least this often
+// About how long the show's thread takes from its start to its first wait for a
+// retrace (the module copy and load, the opening's tables, the backdrop): 3-5 ms.
+constexpr uint64_t FirstRetraceLeadNs = 6000000;
 
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
@@ -95,6 +98,9 @@ int main(int argc, char** argv) {
         SDL_Quit();
         return 1;
     }
+    // The first pulse comes as the show's thread first waits for one, so its first
+    // picture is not held back by up to a refresh waiting for the pulse.
+    AlignRefreshPhase(FirstRetraceLeadNs);
     std::thread show;
     try {
         show = std::thread(RunShowThread);
