@@ -12,6 +12,14 @@ uint64_t NsAtTicks(uint64_t ticks) {
 
 uint64_t RefreshesStartedBy(uint64_t ns) { return TicksAtNs(ns) / TicksPerRefresh + 1; }
 
+uint64_t ShiftForPulseLead(uint64_t ns, uint64_t leadNs) {
+    const uint64_t target = ns + leadNs;
+    const uint64_t started = RefreshesStartedBy(target);
+    uint64_t pulse = NsAtTicks((started - 1) * TicksPerRefresh);  // the last pulse start at or before target
+    if (pulse < target) pulse = NsAtTicks(started * TicksPerRefresh);
+    return pulse - target;
+}
+
 bool RetraceOnAt(uint64_t ns) { return TicksAtNs(ns) % TicksPerRefresh < TicksPerPulse; }
 
 uint64_t RetraceIntervalAt(uint64_t ns) {

@@ -18,6 +18,9 @@ uint64_t RefreshesStartedBy(uint64_t ns);
 bool RetraceOnAt(uint64_t ns);
 // The first ns after `ns` at which the retrace signal changes.
 uint64_t NextRetraceEdgeNs(uint64_t ns);
+// How far to move a clock that reads `ns` forward (less than a refresh) so that the
+// next pulse starts `leadNs` (less than a refresh) after the moved reading.
+uint64_t ShiftForPulseLead(uint64_t ns, uint64_t leadNs);
 // Identity of the pulse or gap that holds at `ns`: 2k for pulse k, 2k+1 for the
 // gap after it. Polls that see the same interval see the same signal.
 uint64_t RetraceIntervalAt(uint64_t ns);

@@ -67,6 +67,10 @@ void PrepareSoundOutput();
 
 // Sets the clock's zero to now. Called once by main before the show's thread starts.
 void StartPlatformClock();
+// Main, just before the show's thread starts: moves the clock forward by less than
+// a refresh, so that the next retrace pulse starts `leadNs` from now. The retrace
+// runs freely, as a VGA card's does, so its phase at start-up is arbitrary.
+void AlignRefreshPhase(uint64_t leadNs);
 // Show's thread: sleeps until the clock reads `ns`, or a quit request or a signal
 // arrives.
 void SleepUntilClockNs(uint64_t ns);

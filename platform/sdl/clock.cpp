@@ -9,6 +9,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <ctime>
 
 #include "platform/clock.h"
@@ -19,7 +20,9 @@
 
 namespace {
 
-uint64_t OriginNs = 0;  // CLOCK_MONOTONIC at start; written once before any other thread exists
+// CLOCK_MONOTONIC at start, moved back once by AlignRefreshPhase; written only
+// before any other thread exists (atomic for the signal handler, which reads it).
+std::atomic<uint64_t> OriginNs{0};
 int WakeFd = -1;        // the eventfd the show's thread sleeps on; made once before any other thread
 bool DrawnSinceSample = true;  // show's thread: it ran since the display was last sampled
 
@@ -34,6 +37,10 @@ uint64_t MonotonicNs() {
 void StartPlatformClock() {
     OriginNs = MonotonicNs();
     WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+}
+
+void AlignRefreshPhase(uint64_t leadNs) {
+    OriginNs -= ShiftForPulseLead(PlatformClockNs(), leadNs);
 }
 
 void WakeShowThread() {

@@ -7,6 +7,8 @@
 #include <system_error>
 #include <thread>
 
+#include "assets/assets.h"
+#include "music/player_warm_up.h"
 #include "platform/common/standard_descriptors.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/options.h"
@@ -14,6 +16,9 @@
 namespace {
 
 constexpr int LongestSleepMs = 1000;  // the window thread looks at least this often
+// About how long the show's thread takes from its start to its first wait for a
+// retrace (the module copy and load, the opening's tables, the backdrop): 3-5 ms.
+constexpr uint64_t FirstRetraceLeadNs = 6000000;
 
 void HandleEvent(const SDL_Event& event) {
     switch (event.type) {
@@ -51,6 +56,18 @@ int RunWindowLoop() {
     return status;
 }
 
+// libopenmpt builds its one-time tables on a thread of their own while SDL starts
+// video, so the show's load of the module later costs under a millisecond. That
+// thread writes nothing, so standard error may be quieted while it runs. No thread
+// to be had: the show's own load builds the tables, as it would anyway.
+std::thread StartPlayerWarmUp() {
+    try {
+        return std::thread(WarmUpModulePlayer, ModuleBlock, sizeof ModuleBlock);
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -65,19 +82,25 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the show with its releases
     ChooseWindow(options.fullScreen, static_cast<int>(options.windowWidth), static_cast<int>(options.windowHeight));
     ChooseSoundOutput(!options.mute, options.volume);
-    // Every library that probes noisily starts here, while this is the only thread.
+    std::thread warmUp = StartPlayerWarmUp();
+    // Every library that probes noisily starts here, while the only other thread
+    // (the warm-up) is one that never writes.
     bool opened = false;
     {
         QuietStandardError quiet;
         opened = OpenShowWindow();
         if (opened) PrepareSoundOutput();
     }
+    if (warmUp.joinable()) warmUp.join();
     if (!opened) {
         std::fprintf(stderr, "quillmoor-intro: cannot open a window: %s\n", SDL_GetError());
         CloseShowWindow();
         SDL_Quit();
         return 1;
     }
+    // The first pulse comes as the show's thread first waits for one, so its first
+    // picture is not held back by up to a refresh waiting for the pulse.
+    AlignRefreshPhase(FirstRetraceLeadNs);
     std::thread show;
     try {
         show = std::thread(RunShowThread);

@@ -362,10 +362,15 @@ bool OpenShowWindow() {
     if (!StartVideo()) return false;
     WakeEventType = SDL_RegisterEvents(1);
     ResetPicture(Shown);
-    if (!CreateHiddenWindow()) return false;
-    if (MayHaveGpu() && CreateGpuRenderer()) return true;
-    // No GPU: a fresh window whose image is the window's own, not an OpenGL texture.
-    DestroyWindowAndRenderer();
+    if (MayHaveGpu()) {
+        if (!CreateHiddenWindow()) return false;
+        if (CreateGpuRenderer()) return true;
+        // Only a software rasteriser after all: a fresh window, not one an OpenGL
+        // renderer was made for.
+        DestroyWindowAndRenderer();
+    }
+    // No GPU: the window's image is the window's own (an X shared-memory image), not
+    // an OpenGL texture.
     SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
     return CreateHiddenWindow();
 }

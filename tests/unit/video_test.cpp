@@ -125,6 +125,30 @@ TEST(RefreshClock, SeventyHertzWithoutDrift) {
     EXPECT_EQ(NextRetraceEdgeNs(tenThousand), NsAtTicks(10000 * TicksPerRefresh + TicksPerPulse));
 }
 
+TEST(RefreshClock, PhaseShiftPutsTheNextPulseTheLeadAhead) {
+    const uint64_t refresh = NsAtTicks(TicksPerRefresh);
+    const uint64_t pulse7 = NsAtTicks(7 * TicksPerRefresh);
+    struct Case {
+        uint64_t ns, lead;
+    };
+    const Case cases[] = {
+        {0, 6000000},                    // inside pulse 0
+        {pulse7 - 6000000, 6000000},     // the next pulse already lies the lead ahead
+        {pulse7 - 5999000, 6000000},     // 1 us too close: wait almost a whole refresh more
+        {pulse7 + 100000, 6000000},      // just after a pulse
+        {142681231381u + 3, 13000000},   // ten thousand refreshes on, a long lead
+        {pulse7 - 1, 1000},              // a lead shorter than the pulse
+    };
+    for (const Case& c : cases) {
+        const uint64_t shift = ShiftForPulseLead(c.ns, c.lead);
+        EXPECT_LT(shift, refresh) << c.ns;
+        const uint64_t moved = c.ns + shift;
+        const uint64_t nextPulse = NsAtTicks(RefreshesStartedBy(moved) * TicksPerRefresh);
+        EXPECT_EQ(nextPulse - moved, c.lead) << c.ns;
+    }
+    EXPECT_EQ(ShiftForPulseLead(pulse7 - 6000000, 6000000), 0u);
+}
+
 TEST_F(VideoTest, WhiteBlendMatchesTheTable) {
     const uint8_t levels[] = {32, 31, 24, 16, 8, 2, 1, 0};
     const struct { uint8_t c; uint8_t expected[8]; } rows[] = {
