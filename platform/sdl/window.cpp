@@ -320,8 +320,6 @@ const Refresh* TakeNewestRefresh() {
 // --- what the show's thread asks of the window thread --------------------------------
 
 std::atomic<bool> VisibleWanted{false};
-Uint32 WakeEventType = static_cast<Uint32>(-1);  // SDL's number for the wake event; set before the show's thread starts
-std::atomic<bool> WakePending{false};            // a wake event is queued and not yet taken
 
 void RequestWindowVisible(bool visible) {
     VisibleWanted = visible;
@@ -360,14 +358,16 @@ void ChooseWindow(bool fullScreen, int width, int height) {
 
 bool OpenShowWindow() {
     if (!StartVideo()) return false;
-    WakeEventType = SDL_RegisterEvents(1);
     ResetPicture(Shown);
     if (!CreateHiddenWindow()) return false;
-    if (MayHaveGpu() && CreateGpuRenderer()) return true;
-    // No GPU: a fresh window whose image is the window's own, not an OpenGL texture.
-    DestroyWindowAndRenderer();
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return CreateHiddenWindow();
+    if (!MayHaveGpu() || !CreateGpuRenderer()) {
+        // No GPU: a fresh window whose image is the window's own, not an OpenGL texture.
+        DestroyWindowAndRenderer();
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!CreateHiddenWindow()) return false;
+    }
+    PrepareWindowWake(Window);
+    return true;
 }
 
 void CloseShowWindow() { DestroyWindowAndRenderer(); }
@@ -392,17 +392,4 @@ void ToggleFullScreen() {
     FullScreen = !FullScreen;
     SDL_SetWindowFullscreen(Window, FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_ShowCursor(FullScreen ? SDL_DISABLE : SDL_ENABLE);
-}
-
-void WakeWindowThread() {
-    if (WakeEventType == static_cast<Uint32>(-1) || WakePending.exchange(true)) return;
-    SDL_Event wake{};
-    wake.type = WakeEventType;
-    if (SDL_PushEvent(&wake) != 1) WakePending = false;
-}
-
-bool TakeWakeEvent(const SDL_Event& event) {
-    if (event.type != WakeEventType) return false;
-    WakePending = false;
-    return true;
 }
