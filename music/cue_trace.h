@@ -16,7 +16,8 @@
 namespace cue_trace {
 
 struct Line {
-    char kind;  // 'r' row begins at frame a (b: position * 256 + row), 's' first sound at frame a, 'q' query at a ns heard b
+    char kind;  // 'r' row begins at frame a (b: position * 256 + row), 's' first sound at frame a,
+                // 'q' query at a ns heard b, 'c' chunk from frame b rendered for the device at a ns
     uint64_t a, b;
 };
 inline std::vector<Line>& Lines() {
@@ -30,12 +31,19 @@ inline std::vector<Line>& Lines() {
 inline uint32_t LastRow = 0xFFFFFFFF;
 inline bool Sounded = false;
 
+inline uint64_t NowNs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
+}
+
 }  // namespace cue_trace
 
 // Render path, under the player's lock: a chunk from `firstFrame` of `frames` frames
 // (`samples` interleaved, or null when thrown away) ends at position/row.
 inline void TraceChunk(uint64_t firstFrame, const int16_t* samples, uint32_t frames, uint16_t position, uint16_t row) {
     using namespace cue_trace;
+    if (samples && Lines().size() < Lines().capacity()) Lines().push_back({'c', NowNs(), firstFrame});
     const uint32_t key = position * 256u + row;
     if (key != LastRow && Lines().size() < Lines().capacity()) Lines().push_back({'r', firstFrame, key});
     LastRow = key;
@@ -51,10 +59,7 @@ inline void TraceChunk(uint64_t firstFrame, const int16_t* samples, uint32_t fra
 // Query path: the frames taken to be heard now.
 inline void TraceQuery(uint64_t heard) {
     using namespace cue_trace;
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    const uint64_t ns = static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
-    if (Lines().size() < Lines().capacity()) Lines().push_back({'q', ns, heard});
+    if (Lines().size() < Lines().capacity()) Lines().push_back({'q', NowNs(), heard});
 }
 
 // Player shut: the whole trace to standard error, one "cue-trace KIND A B" line each.

@@ -17,9 +17,9 @@
       the instant the recording has it, in ms.
 
 The recording's clock: a block of the monitor arrives a little after the sink
-played it, never before, so the earliest arrival relative to the samples
-counted gives the instant of sample 0. Sample k of the recording is then at
-that instant + k / 44,100 s. The rendered music's first frame that is not silent
+played it, never before, so the earliest arrivals relative to the samples
+counted, early and late in the recording, give the instant of sample 0 and the
+sink's real rate (recording_clock). The rendered music's first frame that is not silent
 is found in the recording as its first sample that is not silent (the null sink
 passes one stream at full volume unchanged).
 """
@@ -58,18 +58,37 @@ def record(prefix):
     parec.wait()
 
 
+def recording_clock(blocks):
+    """The instant of sample 0 and the ns per sample of the recording: the lower
+    edge of the blocks' arrivals (arrival minus samples received, at its smallest)
+    over the first and the last fifth of the recording. A null sink counts its time
+    in whole microseconds per block, so its samples do not come at exactly 44,100
+    a second of CLOCK_MONOTONIC (measured: 260 ppm fast, 8 ms over 30 s)."""
+    if not blocks:
+        return None, 1e9 / RATE
+    nominal = 1e9 / RATE
+    fifth = max(1, len(blocks) // 5)
+
+    def edge(part):
+        return min(part, key=lambda b: b[0] - b[1] * nominal)
+
+    (t1, n1), (t2, n2) = edge(blocks[:fifth]), edge(blocks[-fifth:])
+    ns_per_frame = (t2 - t1) / (n2 - n1) if n2 - n1 > RATE else nominal
+    return t1 - n1 * ns_per_frame, ns_per_frame
+
+
 def analyse(prefix, trace_path, picture_ns):
-    origin = None
+    blocks = []
     with open(prefix + ".times") as times:
         for line in times:
             now, received = map(int, line.split())
-            at = now - received // FRAME_BYTES * 1e9 / RATE
-            origin = at if origin is None else min(origin, at)
+            blocks.append((now, received // FRAME_BYTES))
+    origin, ns_per_frame = recording_clock(blocks)
     with open(prefix + ".raw", "rb") as raw:
         data = raw.read()
     silent_bytes = len(data) - len(data.lstrip(b"\0"))
     first_sound = silent_bytes // FRAME_BYTES if silent_bytes < len(data) else None
-    rows, queries, sound_frame = [], [], None
+    rows, queries, chunks, sound_frame = [], [], [], None
     with open(trace_path, errors="replace") as trace:
         for line in trace:
             parts = line.split()
@@ -82,13 +101,15 @@ def analyse(prefix, trace_path, picture_ns):
                 queries.append((a, b))
             elif parts[1] == "s":
                 sound_frame = a
+            elif parts[1] == "c":
+                chunks.append((a, b))
     if origin is None or first_sound is None or sound_frame is None:
         print("start - cues 0 median - min - max -")
         return
     shift = first_sound - sound_frame  # recording sample of rendered frame f: f + shift
 
     def heard_ns(frame):
-        return origin + (frame + shift) * 1e9 / RATE
+        return origin + (frame + shift) * ns_per_frame
 
     start_ms = (heard_ns(sound_frame) - picture_ns) / 1e6
     errors = []
@@ -105,11 +126,22 @@ def analyse(prefix, trace_path, picture_ns):
             continue
         estimated = at - (heard - frame) * 1e9 / RATE
         errors.append((estimated - heard_ns(frame)) / 1e6)
+    # What the device really had queued ahead of each callback: from the callback's
+    # first chunk being rendered to the recording's instant of that chunk's first
+    # frame. Chunks of one callback follow each other within microseconds.
+    queues = []
+    last_ns = None
+    for ns, frame in chunks:
+        if (last_ns is None or ns - last_ns > 2e6) and frame >= sound_frame:
+            queues.append((heard_ns(frame) - ns) / 1e6)
+        last_ns = ns
+    queue = (f" queue {statistics.median(queues):.2f} {min(queues):.2f} {max(queues):.2f}" if queues
+             else " queue - - -")
     if errors:
         print(f"start {start_ms:.1f} cues {len(errors)} median {statistics.median(errors):+.2f} "
-              f"min {min(errors):+.2f} max {max(errors):+.2f}")
+              f"min {min(errors):+.2f} max {max(errors):+.2f}{queue}")
     else:
-        print(f"start {start_ms:.1f} cues 0 median - min - max -")
+        print(f"start {start_ms:.1f} cues 0 median - min - max -{queue}")
 
 
 if __name__ == "__main__":

@@ -40,8 +40,13 @@ void HeardClock::Delivered(uint64_t nowNs, uint64_t first, uint32_t frames, bool
 int64_t HeardClock::EstimateAt(uint64_t nowNs) const {
     if (!hasLine_) return 0;
     const uint64_t since = nowNs > openNs_ ? nowNs - openNs_ : 0;
-    // Never ahead of the clock: line_ above 0 would mean more heard than time passed.
-    const int64_t heard = std::min<int64_t>(line_, 0) + FramesIn(since);
+    // line_ above 0 means more heard than time passed since the opening: followed
+    // up to one queue plus 0.1 % of that time (a device that skipped frames as it
+    // started, or whose clock runs a little fast); beyond that the device races,
+    // and the clock holds.
+    const int64_t allowed = static_cast<int64_t>(queueFrames_) + FramesIn(since) * LeakPerMille / 1000;
+    const int64_t lead = line_ <= allowed ? line_ : std::min<int64_t>(line_, 0);
+    const int64_t heard = lead + FramesIn(since);
     return std::max<int64_t>(heard, 0);
 }
 

@@ -15,7 +15,12 @@
 //  - the estimate never runs ahead of the monotonic clock since the device was
 //    opened (a device that pulls audio faster than it plays it, like ALSA's null
 //    device, cannot race the show), and a device that pulls more than a quarter
-//    second ahead of that is made to wait (PullDelayNs);
+//    second ahead of that is made to wait (PullDelayNs). Callbacks that put the
+//    line up to one queue plus 0.1 % of the time since opening ahead of the clock
+//    are followed, though: they come from a device that skipped frames as it
+//    started (a PulseAudio stream that runs dry between its first buffers drops
+//    what arrives late) or whose clock is a little fast (a PulseAudio null sink
+//    runs 260 ppm fast, as it counts its time in whole microseconds per block);
 //  - when the device stops asking for audio (a stalled or suspended output), the
 //    estimate goes on along the clock, and once the device's queue has run dry its
 //    owner renders the frames the device would have taken on its behalf

@@ -39,14 +39,17 @@ HeardClock Clock;
 // reports only its own buffer (`samples`), not what the driver queues beyond it:
 //  - alsa: SDL asks for two periods of `samples` frames, and the callback runs as
 //    soon as the previous buffer is written, so both are queued ahead;
-//  - pulseaudio: SDL keeps about one buffer in the server and calls back when the
-//    server has room for the next, so what is queued then is the sink's own
-//    latency: 10 ms measured with PulseAudio 16's default settings (the estimate
-//    is off by however much another setup's sink latency differs);
+//  - pulseaudio: SDL asks the server for a target of one buffer, and the server
+//    asks for more each time a quarter of it has played (its default minimum
+//    request), so three quarters of a buffer are queued ahead of a callback at
+//    most: PulseAudio's own figure for the stream's buffer (`pactl list
+//    sink-inputs`) peaks at 17,414 us, 768 frames, with 1,024-frame buffers.
+//    The sink's own latency comes on top (0.5 to 6 ms on a null sink), and SDL
+//    does not report it, so the estimate is that much early;
 //  - any other driver: one buffer, the best guess without a measurement.
-uint32_t QueueFramesOf(const char* driver, uint32_t samples, uint32_t rate) {
+uint32_t QueueFramesOf(const char* driver, uint32_t samples) {
     if (driver && std::strcmp(driver, "alsa") == 0) return 2 * samples;
-    if (driver && std::strcmp(driver, "pulseaudio") == 0) return rate / 100;
+    if (driver && std::strcmp(driver, "pulseaudio") == 0) return 3 * samples / 4;
     return samples;
 }
 
@@ -152,7 +155,7 @@ bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     if (Device == 0) return NoDevice();
     {
         std::lock_guard<std::mutex> guard(ClockLock);
-        Clock.Open(openNs, rate, QueueFramesOf(driver, granted.samples, rate));
+        Clock.Open(openNs, rate, QueueFramesOf(driver, granted.samples));
     }
     SDL_PauseAudioDevice(Device, 0);
     return true;

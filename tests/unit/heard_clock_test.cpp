@@ -74,26 +74,46 @@ TEST(HeardClock, FollowsTheCallbacksOfADeviceWithItsQueue) {
                  {100 * Ms + NsOf(Buffer), Buffer},
                  {100 * Ms + NsOf(Buffer) + 1 * Ms, 0, 44, 1},
              });
+    // A PulseAudio stream: at most three quarters of a buffer queued ahead of a
+    // callback. It connects 2 ms after the opening and skips 200 frames as it
+    // starts, so frame f plays at 2 ms + (f - 200) / rate: ahead of the clock since
+    // opening by 112 frames. The callbacks' line is followed, not held back to the
+    // clock (which would put every row 2.5 ms late).
+    const uint32_t pulseQueue = 3 * Buffer / 4;
+    const auto playsAt = [](uint64_t frame) { return 2 * Ms + NsOf(frame) - NsOf(200); };
+    RunTable("skips as it starts", pulseQueue,
+             {
+                 {2 * Ms, Buffer},
+                 {playsAt(Buffer - pulseQueue), Buffer},
+                 {playsAt(2 * Buffer - pulseQueue), Buffer},
+                 {playsAt(2 * Buffer - pulseQueue) + 5 * Ms, 0, 2 * Buffer - pulseQueue + 220, 1},
+                 {playsAt(3 * Buffer - pulseQueue), Buffer},
+                 {playsAt(3 * Buffer - pulseQueue) + 10 * Ms, 0, 3 * Buffer - pulseQueue + 441, 1},
+             });
 }
 
-TEST(HeardClock, FollowsADeviceClockSlowerThanOurs) {
-    // The device plays 0.05 % slow: after 60 s of callbacks it is 30 ms behind the
-    // clock, and the estimate follows it to within the 0.1 % let-down of one gap.
-    HeardClock clock;
-    clock.Open(0, Rate, Buffer);
-    const double slow = 1.0005;
-    uint64_t t = 0;
-    for (int k = 0; k < 2600; ++k) {
-        clock.Delivered(t, clock.DeliveredEnd(), Buffer, true);
-        t = static_cast<uint64_t>(static_cast<double>(NsOf(static_cast<uint64_t>(k + 1) * Buffer)) * slow);
+TEST(HeardClock, FollowsADeviceClockSlowerOrFasterThanOurs) {
+    // After 60 s of callbacks a device 0.05 % slow is 30 ms behind the clock, one
+    // 0.05 % fast 30 ms ahead, a PulseAudio null sink (260 ppm fast) 16 ms ahead; the
+    // estimate follows each to within the 0.1 % let-down of one gap.
+    for (const double pace : {1.0005, 1 / 1.0005, 1 / 1.00026}) {
+        HeardClock clock;
+        clock.Open(0, Rate, Buffer);
+        uint64_t t = 0;
+        for (int k = 0; k < 2600; ++k) {
+            clock.Delivered(t, clock.DeliveredEnd(), Buffer, true);
+            t = static_cast<uint64_t>(static_cast<double>(NsOf(static_cast<uint64_t>(k + 1) * Buffer)) * pace);
+        }
+        const uint64_t queryNs = t - 1 * Ms;
+        const double truth = static_cast<double>(queryNs) / pace * Rate / 1e9 - Buffer;
+        EXPECT_NEAR(static_cast<double>(clock.HeardAt(queryNs)), truth, Buffer / 1000.0 + 2) << pace;
     }
-    const uint64_t queryNs = t - 1 * Ms;
-    const double truth = static_cast<double>(queryNs) / slow * Rate / 1e9 - Buffer;
-    EXPECT_NEAR(static_cast<double>(clock.HeardAt(queryNs)), truth, Buffer / 1000.0 + 2);
 }
 
 TEST(HeardClock, NeverRunsAheadOfTheClockOfADeviceThatPullsTooFast) {
-    // ALSA's null device: callbacks ten times as often as the frames play.
+    // ALSA's null device: callbacks ten times as often as the frames play. Until its
+    // line is further ahead than a device that skipped frames could be, the
+    // estimate may follow it by up to one queue (here one buffer); then the clock.
     HeardClock clock;
     clock.Open(0, Rate, Buffer);
     uint64_t t = 0;
@@ -105,7 +125,7 @@ TEST(HeardClock, NeverRunsAheadOfTheClockOfADeviceThatPullsTooFast) {
             continue;
         }
         clock.Delivered(t, clock.DeliveredEnd(), Buffer, true);
-        EXPECT_LE(clock.HeardAt(t), t * Rate / 1000000000u) << t;
+        EXPECT_LE(clock.HeardAt(t), t * Rate / 1000000000u + Buffer) << t;
         t += NsOf(Buffer) / 10;
     }
     EXPECT_EQ(clock.HeardAt(t), t * Rate / 1000000000u);
