@@ -1,11 +1,14 @@
 // The cost of presenting one refresh: sampling the display model on the show's
-// thread, and turning the sample into the 320x400 picture (the conversion the
-// window thread runs for every new refresh it shows).
+// thread, turning the sample into the 320x400 picture (the conversion the window
+// thread runs for every new refresh it shows), and stretching a wholly changed
+// picture into a window's image of each size the CPU figures are measured at.
 #include <benchmark/benchmark.h>
 
 #include <cstdint>
+#include <memory>
 #include <vector>
 
+#include "platform/common/changed_picture.h"
 #include "video/display.h"
 
 namespace {
@@ -49,5 +52,29 @@ void BM_SampleRefresh(benchmark::State& state) {
     state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) * static_cast<int64_t>(sizeof(Refresh)));
 }
 BENCHMARK(BM_SampleRefresh)->Unit(benchmark::kMicrosecond);
+
+// Window thread: a refresh that changes every pixel, taken and drawn into the image.
+void BM_DrawChangedPicture(benchmark::State& state) {
+    const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));
+    std::vector<uint32_t> frame(static_cast<size_t>(width) * height);
+    auto picture = std::make_unique<ChangedPicture>();
+    ResetPicture(*picture);
+    Refresh refreshes[2] = {BusyRefresh(1), BusyRefresh(1)};
+    for (uint8_t& pixel : refreshes[1].screen) pixel = static_cast<uint8_t>(pixel ^ 0x55);
+    DrawPicture(*picture, true, frame.data(), width, width, height);
+    int n = 0;
+    for (auto _ : state) {
+        TakeRefresh(*picture, refreshes[n ^= 1]);
+        DrawPicture(*picture, false, frame.data(), width, width, height);
+        ForgetChanges(*picture);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_DrawChangedPicture)
+    ->Args({640, 400})
+    ->Args({1280, 960})
+    ->Args({1920, 1080})
+    ->Args({3840, 2160})
+    ->Unit(benchmark::kMicrosecond);
 
 }  // namespace

@@ -6,7 +6,6 @@
 // the show's clock (and a query renders what is still missing).
 #include <libopenmpt/libopenmpt.hpp>
 
-#include <cmath>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,6 +15,7 @@
 
 #include "music/cue_trace.h"
 #include "music/module_load.h"
+#include "music/module_open.h"
 #include "music/player.h"
 #include "music/stamp_ring.h"
 #include "platform/clock.h"
@@ -30,7 +30,6 @@ struct PlayedModule {
 
 namespace {
 
-constexpr uint32_t MixingRate = 44100;
 constexpr uint32_t ChunkFrames = 64;  // 1.45 ms: the resolution of the position stamps
 // The silent device renders this far ahead of the show's clock: one refresh.
 constexpr uint32_t SilentAheadFrames = (MixingRate * TicksPerRefresh + DotClockHz - 1) / DotClockHz;
@@ -61,7 +60,8 @@ void RenderLocked(int16_t* out, uint32_t frames) {
         if (Playing) {
             const size_t got = Playing->module->read_interleaved_stereo(MixingRate, n, dest);
             if (got < n) std::memset(dest + 2 * got, 0, (n - got) * 2 * sizeof(int16_t));
-            for (uint32_t i = 0; i < 2 * n; ++i) dest[i] = static_cast<int16_t>(dest[i] * Volume / 64);
+            if (out)
+                for (uint32_t i = 0; i < 2 * n; ++i) dest[i] = static_cast<int16_t>(dest[i] * Volume / 64);
             openmpt::module& m = *Playing->module;
             Stamps.Push(Stamp{RenderedFrames + n, static_cast<uint16_t>(m.get_current_order()),
                               static_cast<uint16_t>(m.get_current_row()),
@@ -123,16 +123,6 @@ uint16_t SetVolume(uint8_t volume) {
 
 PlayerOperations ModulePlayer = {ReadInfo, SetVolume};
 
-// libopenmpt mixes a whole number of samples per tick, dropping the fraction: at
-// tempo 133 a tick is 2.5 / 133 s = 828.95 samples, mixed as 828, so the music
-// would run 0.11 % fast (0.15 s early by the finale). A tempo factor that makes the
-// mixer's tick the nearest whole number instead (829) keeps every position within
-// 0.01 % of the module's own timing. The module never changes its tempo.
-void KeepTickLength(openmpt::module& module) {
-    const double exact = MixingRate * 2.5 / module.get_current_tempo();
-    module.ctl_set_floatingpoint("play.tempo_factor", exact / (std::round(exact) + 0.5));
-}
-
 }  // namespace
 
 uint16_t PreparePlayer() {
@@ -160,13 +150,12 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
     LoadModuleFileOrFail(fileName, &bytes);
     auto played = std::make_unique<PlayedModule>();
     try {
-        played->module = std::make_unique<openmpt::module>(bytes, NullLog);
+        // The silent device's music is only counted: rendered to know which row
+        // is heard, then thrown away.
+        played->module = OpenModule(bytes, DeviceOpen ? ModuleUse::Heard : ModuleUse::CountedOnly, NullLog);
     } catch (const std::exception&) {
         PlayerFail(PlayerErrorText[15]);
     }
-    played->module->set_repeat_count(-1);                 // the song never stops at its end
-    played->module->ctl_set_integer("dither", 0);         // identical bytes on every run
-    KeepTickLength(*played->module);
     played->channels = static_cast<uint16_t>(played->module->get_num_channels());
     {
         std::lock_guard<std::mutex> guard(Lock);

@@ -3,7 +3,9 @@
 #include "platform/common/changed_picture.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
+#include <utility>
 #include <vector>
 
 #include "platform/common/picture_area.h"
@@ -52,20 +54,70 @@ bool TakeNewLook(ChangedPicture& picture, const Refresh& refresh) {
     return changed;
 }
 
-// Output columns per width: column x of a picture w pixels wide shows x * 320 / w.
-const uint16_t* ColumnsOf(int w) {
-    static std::vector<uint16_t> columns;
-    static int madeFor = -1;
-    if (madeFor != w) {
-        columns.resize(static_cast<size_t>(w));
-        for (int x = 0; x < w; ++x) columns[static_cast<size_t>(x)] = static_cast<uint16_t>(x * Width / w);
-        madeFor = w;
-    }
-    return columns.data();
-}
-
 // The first output column of a picture w wide that shows picture column c or a later one.
 int FirstShowing(int c, int w) { return (c * w + Width - 1) / Width; }
+
+// How a picture w wide is stretched: column x shows picture column x * 320 / w,
+// so picture column c fills output columns starts[c] to starts[c + 1] - 1, `runs[c]`
+// of them, and no column more than `longest`.
+struct Columns {
+    int width = -1;
+    int starts[Width + 1];
+    uint8_t runs[Width];
+    int longest;
+    std::vector<uint16_t> source;  // per output column, the picture column it shows
+};
+
+const Columns& ColumnsOf(int w) {
+    static Columns columns;
+    if (columns.width != w) {
+        columns.width = w;
+        columns.longest = 0;
+        for (int c = 0; c <= Width; ++c) columns.starts[c] = FirstShowing(c, w);
+        for (int c = 0; c < Width; ++c) {
+            const int run = columns.starts[c + 1] - columns.starts[c];
+            columns.runs[c] = static_cast<uint8_t>(std::min(run, 255));
+            columns.longest = std::max(columns.longest, run);
+        }
+        columns.source.resize(static_cast<size_t>(w));
+        for (int x = 0; x < w; ++x) columns.source[static_cast<size_t>(x)] = static_cast<uint16_t>(x * Width / w);
+    }
+    return columns;
+}
+
+// Picture columns first..last-1 of a scan line into `out`, the output column where
+// `first` starts: each pixel written N times (N at least its run), the next one
+// starting where its run ends and overwriting the rest; the last exactly its run.
+template <int N>
+void StretchRuns(const uint32_t* source, const uint8_t* runs, int first, int last, uint32_t* out) {
+    for (int c = first; c < last - 1; ++c) {
+        const uint32_t pixel = source[c];
+        for (int k = 0; k < N; ++k) out[k] = pixel;
+        out += runs[c];
+    }
+    for (int k = 0; k < runs[last - 1]; ++k) out[k] = source[last - 1];
+}
+
+using StretchFn = void (*)(const uint32_t*, const uint8_t*, int, int, uint32_t*);
+constexpr int LongestRunStretched = 16;  // 5,120 columns; wider pictures go pixel by pixel
+
+template <int... N>
+constexpr auto StretchTable(std::integer_sequence<int, N...>) {
+    return std::array<StretchFn, sizeof...(N)>{StretchRuns<N>...};
+}
+constexpr auto StretchByRun = StretchTable(std::make_integer_sequence<int, LongestRunStretched + 1>{});
+
+// Output columns of picture columns first..last-1 of one scan line, starting at `out`
+// (the output column of `first`). Pictures up to 640 wide have runs of one or two
+// columns: a lookup per output column is as quick there.
+void StretchColumns(const uint32_t* source, const Columns& columns, int first, int last, uint32_t* out) {
+    if (columns.longest > 2 && columns.longest <= LongestRunStretched) {
+        StretchByRun[static_cast<size_t>(columns.longest)](source, columns.runs, first, last, out);
+        return;
+    }
+    const int x0 = columns.starts[first], x1 = columns.starts[last];
+    for (int x = x0; x < x1; ++x) out[x - x0] = source[columns.source[static_cast<size_t>(x)]];
+}
 
 // Scan line shown on row y of a picture h rows tall: y * 400 / h.
 int LineOfRow(int y, int h) { return static_cast<int>(static_cast<int64_t>(y) * Lines / h); }
@@ -113,7 +165,7 @@ void ForgetChanges(ChangedPicture& picture) {
 
 FrameRect DrawPicture(const ChangedPicture& picture, bool whole, uint32_t* frame, int pitch, int width, int height) {
     const PictureArea area = FitPicture(width, height);
-    const uint16_t* columnOf = ColumnsOf(area.w);
+    const Columns& columns = ColumnsOf(area.w);
     int left = width, right = 0, top = height, bottom = 0;
     for (int y = 0; y < height; ++y) {
         uint32_t* row = frame + static_cast<int64_t>(y) * pitch;
@@ -129,15 +181,14 @@ FrameRect DrawPicture(const ChangedPicture& picture, bool whole, uint32_t* frame
                 std::memset(row, 0, static_cast<size_t>(area.x) * 4);
                 std::memset(row + area.x + area.w, 0, static_cast<size_t>(width - area.x - area.w) * 4);
             }
-            const int x0 = FirstShowing(span.first, area.w), x1 = FirstShowing(span.last, area.w);
+            const int x0 = columns.starts[span.first], x1 = columns.starts[span.last];
             if (x0 >= x1) continue;  // a picture narrower than 320 may show none of these columns
             uint32_t* out = row + area.x;
             if (y > area.y && LineOfRow(y - 1 - area.y, area.h) == line) {
                 // The row above shows the same scan line and was drawn with the same span.
                 std::memcpy(out + x0, out - pitch + x0, static_cast<size_t>(x1 - x0) * 4);
             } else {
-                const uint32_t* source = picture.rgb + line * Width;
-                for (int x = x0; x < x1; ++x) out[x] = source[columnOf[x]];
+                StretchColumns(picture.rgb + line * Width, columns, span.first, span.last, out + x0);
             }
             if (!whole) {
                 left = std::min(left, area.x + x0);

@@ -48,10 +48,19 @@ void ToggleFullScreen();
 // wakes the window thread. True when it sampled.
 bool SampleDisplayIfDue(uint64_t nowNs);
 
-// Any thread except a signal handler: wakes the window thread, which sleeps in
-// SDL_WaitEventTimeout, with an event of the show's own (one at a time).
+// --- window_wake.cpp ---------------------------------------------------------------
+
+// Window thread, once the window is made and before the show's thread starts: how
+// the window thread will sleep and be woken (see WaitForWindowEvent).
+void PrepareWindowWake(SDL_Window* window);
+// Window thread: the next event from the desktop, or false after `timeoutMs` or a
+// wake from WakeWindowThread with no event. On X11 it sleeps in poll on the X
+// connection and an eventfd; on other drivers in SDL_WaitEventTimeout.
+bool WaitForWindowEvent(SDL_Event* event, int timeoutMs);
+// Any thread except a signal handler: wakes the window thread (one wake at a time
+// on its way): a write to the eventfd, or on other drivers an SDL event of the show's own.
 void WakeWindowThread();
-// Window thread: true for that event, which it then takes (the next wake may come).
+// Window thread: true for that SDL event, which it then takes (the next wake may come).
 bool TakeWakeEvent(const SDL_Event& event);
 
 // --- sound_output.cpp ------------------------------------------------------------------

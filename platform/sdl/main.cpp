@@ -47,7 +47,7 @@ int RunWindowLoop() {
         SDL_Event event;
         // Asleep until the desktop or the show's thread (a new refresh, a mode
         // change, the end) has something for the window.
-        if (SDL_WaitEventTimeout(&event, LongestSleepMs)) {
+        if (WaitForWindowEvent(&event, LongestSleepMs)) {
             HandleEvent(event);
             while (SDL_PollEvent(&event)) HandleEvent(event);
         }

@@ -320,8 +320,6 @@ const Refresh* TakeNewestRefresh() {
 // --- what the show's thread asks of the window thread --------------------------------
 
 std::atomic<bool> VisibleWanted{false};
-Uint32 WakeEventType = static_cast<Uint32>(-1);  // SDL's number for the wake event; set before the show's thread starts
-std::atomic<bool> WakePending{false};            // a wake event is queued and not yet taken
 
 void RequestWindowVisible(bool visible) {
     VisibleWanted = visible;
@@ -360,19 +358,23 @@ void ChooseWindow(bool fullScreen, int width, int height) {
 
 bool OpenShowWindow() {
     if (!StartVideo()) return false;
-    WakeEventType = SDL_RegisterEvents(1);
     ResetPicture(Shown);
+    bool gpu = false;
     if (MayHaveGpu()) {
         if (!CreateHiddenWindow()) return false;
-        if (CreateGpuRenderer()) return true;
+        gpu = CreateGpuRenderer();
         // Only a software rasteriser after all: a fresh window, not one an OpenGL
         // renderer was made for.
-        DestroyWindowAndRenderer();
+        if (!gpu) DestroyWindowAndRenderer();
     }
-    // No GPU: the window's image is the window's own (an X shared-memory image), not
-    // an OpenGL texture.
-    SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-    return CreateHiddenWindow();
+    if (!gpu) {
+        // No GPU: the window's image is the window's own (an X shared-memory image),
+        // not an OpenGL texture.
+        SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
+        if (!CreateHiddenWindow()) return false;
+    }
+    PrepareWindowWake(Window);
+    return true;
 }
 
 void CloseShowWindow() { DestroyWindowAndRenderer(); }
@@ -397,17 +399,4 @@ void ToggleFullScreen() {
     FullScreen = !FullScreen;
     SDL_SetWindowFullscreen(Window, FullScreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
     SDL_ShowCursor(FullScreen ? SDL_DISABLE : SDL_ENABLE);
-}
-
-void WakeWindowThread() {
-    if (WakeEventType == static_cast<Uint32>(-1) || WakePending.exchange(true)) return;
-    SDL_Event wake{};
-    wake.type = WakeEventType;
-    if (SDL_PushEvent(&wake) != 1) WakePending = false;
-}
-
-bool TakeWakeEvent(const SDL_Event& event) {
-    if (event.type != WakeEventType) return false;
-    WakePending = false;
-    return true;
 }

@@ -112,10 +112,28 @@ TEST_P(ChangedPictureTest, ChangedSpansDrawTheSameFrameAsAWholeDraw) {
     }
 }
 
-// The default window, a small one, one narrower than the picture, one wider than 4:3, full HD.
+TEST_P(ChangedPictureTest, WholeDrawIsTheNearestPixelStretchBetweenBlackBars) {
+    const Size size = GetParam();
+    const int pitch = size.w + 3;
+    std::vector<uint32_t> frame(static_cast<size_t>(pitch) * size.h, 0xDEADBEEF);
+    Seed = 11;
+    ASSERT_TRUE(TakeRefresh(*picture, RandomRefresh(1)));
+    EXPECT_EQ(DrawPicture(*picture, true, frame.data(), pitch, size.w, size.h).w, size.w);
+    const PictureArea area = FitPicture(size.w, size.h);
+    for (int y = 0; y < size.h; ++y)
+        for (int x = 0; x < size.w; ++x) {
+            const bool inside = x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
+            const uint32_t expected =
+                inside ? picture->rgb[(y - area.y) * 400 / area.h * 320 + (x - area.x) * 320 / area.w] : 0;
+            ASSERT_EQ(frame[static_cast<size_t>(y) * pitch + x], expected) << x << "," << y;
+        }
+}
+
+// The default window, a small one, one narrower than the picture, one wider than 4:3,
+// full HD and 4K.
 INSTANTIATE_TEST_SUITE_P(Sizes, ChangedPictureTest,
                          ::testing::Values(Size{1280, 960}, Size{640, 400}, Size{200, 150}, Size{1000, 300},
-                                           Size{1920, 1080}),
+                                           Size{1920, 1080}, Size{3840, 2160}),
                          [](const ::testing::TestParamInfo<Size>& size) {
                              return std::to_string(size.param.w) + "x" + std::to_string(size.param.h);
                          });

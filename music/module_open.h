@@ -1,0 +1,19 @@
+// Opening the show's module in libopenmpt, set up as the player plays it: looping
+// for ever, no dither, the tick length kept. Music that is only counted, never
+// heard (the silent device), is opened without its samples: the rows and orders
+// fall on the same frames, since a tick's length in frames does not depend on what
+// is mixed, and mixing nothing costs a fraction of mixing four channels.
+#pragma once
+#include <libopenmpt/libopenmpt.hpp>
+
+#include <cstdint>
+#include <memory>
+#include <ostream>
+#include <vector>
+
+constexpr uint32_t MixingRate = 44100;
+
+enum class ModuleUse { Heard, CountedOnly };
+
+// Throws what libopenmpt throws for a file it cannot read.
+std::unique_ptr<openmpt::module> OpenModule(const std::vector<char>& bytes, ModuleUse use, std::ostream& log);
