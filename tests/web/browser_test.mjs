@@ -226,13 +226,19 @@ async function wholeShow(pictures) {
           `${rate.toFixed(3)} rows a second over ${first ? ((last.at - first.at) / 1000).toFixed(1) : 0} s`);
 
     // Each scene starts when the listener hears the music the headless program's scene starts at.
-    const offsets = [];
-    for (let i = 0; i < Math.min(end.scenes.length, nativeScenes.length); ++i)
+    // A scene that runs a fixed number of frames (the finale) takes one refresh longer for
+    // each refresh the page was too busy to wait for, as the show would on a slow PC, so the
+    // refreshes skipped before a scene are allowed on top of the 3.
+    const offsets = [], excess = [];
+    for (let i = 0; i < Math.min(end.scenes.length, nativeScenes.length); ++i) {
         offsets.push(Math.abs(end.scenes[i].musicFrame - nativeScenes[i].seconds * MixingRate) / FramesPerRefresh);
-    const worst = Math.max(...offsets);
+        excess.push(offsets[i] - end.scenes[i].skipped);
+    }
+    const worst = Math.max(...excess);
     check(end.scenes.length === nativeScenes.length && worst <= 3,
-          'real time: every scene starts within 3 refreshes of the headless start, by the music heard',
-          `${end.scenes.length} scenes, worst ${worst.toFixed(2)} refreshes (${offsets.map(o => o.toFixed(1)).join(' ')})`);
+          'real time: every scene starts within 3 refreshes (and those the page skipped) of the headless start, by the music heard',
+          `${end.scenes.length} scenes, worst ${worst.toFixed(2)} refreshes beyond those skipped ` +
+          `(${offsets.map((o, i) => `${o.toFixed(1)}/${end.scenes[i].skipped}`).join(' ')})`);
 }
 
 // --- the pictures against the headless program's --------------------------------

@@ -10,7 +10,7 @@
 var QuillmoorPage = {
     state: 'loading',  // loading, ready, starting, running, ended, failed
     scene: '',
-    scenes: [],        // {name, refresh, musicFrame, at}
+    scenes: [],        // {name, refresh, musicFrame, at, skipped: refreshes skipped before it}
     console: [],
     warnings: [],
     exitStatus: null,
@@ -164,7 +164,8 @@ var QuillmoorPage = {
     sceneStarted(name, refresh) {
         this.scene = name;
         this.scenes.push({name, refresh: refresh >= 0 ? refresh : (this.sampled ? this.sampled.number + 1 : 0),
-                          musicFrame: QuillmoorMusic.musicFrame(), at: performance.now() - this.startedAt});
+                          musicFrame: QuillmoorMusic.musicFrame(), at: performance.now() - this.startedAt,
+                          skipped: this.skipped});
     },
 
     // musicFrame: the music heard when the refresh's pulse started (the sample may come a little later).
