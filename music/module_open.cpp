@@ -3,9 +3,14 @@
 
 #include <cmath>
 #include <map>
+#include <streambuf>
 #include <string>
 
 namespace {
+
+struct DiscardBuffer : std::streambuf {
+    int overflow(int c) override { return c; }
+};
 
 // libopenmpt mixes a whole number of samples per tick, dropping the fraction: at
 // tempo 133 a tick is 2.5 / 133 s = 828.95 samples, mixed as 828, so the music
@@ -28,4 +33,10 @@ std::unique_ptr<openmpt::module> OpenModule(const std::vector<char>& bytes, Modu
     module->ctl_set_integer("dither", 0);  // identical bytes on every run
     KeepTickLength(*module);
     return module;
+}
+
+std::ostream& DiscardedLog() {
+    static DiscardBuffer buffer;
+    static std::ostream log(&buffer);
+    return log;
 }

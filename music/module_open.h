@@ -17,3 +17,7 @@ enum class ModuleUse { Heard, CountedOnly };
 
 // Throws what libopenmpt throws for a file it cannot read.
 std::unique_ptr<openmpt::module> OpenModule(const std::vector<char>& bytes, ModuleUse use, std::ostream& log);
+
+// A log that goes nowhere: the player reports a module it cannot open in its own
+// words, and libopenmpt's notes about a module it can are of no use to the viewer.
+std::ostream& DiscardedLog();

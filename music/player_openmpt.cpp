@@ -9,8 +9,6 @@
 #include <cstring>
 #include <memory>
 #include <mutex>
-#include <ostream>
-#include <streambuf>
 #include <vector>
 
 #include "music/cue_trace.h"
@@ -35,12 +33,6 @@ constexpr uint32_t ChunkFrames = 64;  // 1.45 ms: the resolution of the position
 constexpr uint32_t SilentAheadFrames = (MixingRate * TicksPerRefresh + DotClockHz - 1) / DotClockHz;
 
 // libopenmpt's log goes nowhere: the user sees the show's own messages only.
-struct NullBuffer : std::streambuf {
-    int overflow(int c) override { return c; }
-};
-NullBuffer NullLogBuffer;
-std::ostream NullLog(&NullLogBuffer);
-
 std::mutex Lock;            // guards everything below: the audio thread renders
 bool Prepared = false;
 bool DeviceOpen = false;    // a real sound output; otherwise the silent device
@@ -152,7 +144,7 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
     try {
         // The silent device's music is only counted: rendered to know which row
         // is heard, then thrown away.
-        played->module = OpenModule(bytes, DeviceOpen ? ModuleUse::Heard : ModuleUse::CountedOnly, NullLog);
+        played->module = OpenModule(bytes, DeviceOpen ? ModuleUse::Heard : ModuleUse::CountedOnly, DiscardedLog());
     } catch (const std::exception&) {
         PlayerFail(PlayerErrorText[15]);
     }

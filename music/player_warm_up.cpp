@@ -1,25 +1,15 @@
-// Opening a module once so that libopenmpt's one-time tables exist before the show loads.
+// Opening the module once so that libopenmpt's one-time tables exist before the show loads.
 #include "music/player_warm_up.h"
 
-#include <libopenmpt/libopenmpt.hpp>
-
 #include <exception>
-#include <ostream>
-#include <streambuf>
+#include <vector>
 
-namespace {
-
-struct DiscardBuffer : std::streambuf {
-    int overflow(int c) override { return c; }
-};
-
-}  // namespace
+#include "music/module_open.h"
 
 void WarmUpModulePlayer(const uint8_t* bytes, size_t size) {
-    DiscardBuffer discard;
-    std::ostream log(&discard);
     try {
-        openmpt::module module(bytes, size, log);
+        // Opened as the show's player opens it, so the same tables are built.
+        OpenModule(std::vector<char>(bytes, bytes + size), ModuleUse::Heard, DiscardedLog());
     } catch (const std::exception&) {
         // Nothing readied: the show's own load builds the tables instead.
     }
