@@ -53,6 +53,22 @@ void BM_SampleRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleRefresh)->Unit(benchmark::kMicrosecond);
 
+// Window thread: a refresh that changes every pixel, taken into the picture only
+// (the compare and conversion, the same at every window size).
+void BM_TakeChangedRefresh(benchmark::State& state) {
+    auto picture = std::make_unique<ChangedPicture>();
+    ResetPicture(*picture);
+    Refresh refreshes[2] = {BusyRefresh(1), BusyRefresh(1)};
+    for (uint8_t& pixel : refreshes[1].screen) pixel = static_cast<uint8_t>(pixel ^ 0x55);
+    int n = 0;
+    for (auto _ : state) {
+        TakeRefresh(*picture, refreshes[n ^= 1]);
+        ForgetChanges(*picture);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TakeChangedRefresh)->Unit(benchmark::kMicrosecond);
+
 // Window thread: a refresh that changes every pixel, taken and drawn into the image.
 void BM_DrawChangedPicture(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));

@@ -108,10 +108,10 @@ constexpr auto StretchTable(std::integer_sequence<int, N...>) {
 constexpr auto StretchByRun = StretchTable(std::make_integer_sequence<int, LongestRunStretched + 1>{});
 
 // Output columns of picture columns first..last-1 of one scan line, starting at `out`
-// (the output column of `first`). Pictures up to 640 wide have runs of one or two
-// columns: a lookup per output column is as quick there.
+// (the output column of `first`). Pictures narrower than 320 skip columns (runs of
+// none, which the runs would write past the span): a lookup per output column there.
 void StretchColumns(const uint32_t* source, const Columns& columns, int first, int last, uint32_t* out) {
-    if (columns.longest > 2 && columns.longest <= LongestRunStretched) {
+    if (columns.width >= Width && columns.longest <= LongestRunStretched) {
         StretchByRun[static_cast<size_t>(columns.longest)](source, columns.runs, first, last, out);
         return;
     }
@@ -121,6 +121,14 @@ void StretchColumns(const uint32_t* source, const Columns& columns, int first, i
 
 // Scan line shown on row y of a picture h rows tall: y * 400 / h.
 int LineOfRow(int y, int h) { return static_cast<int>(static_cast<int64_t>(y) * Lines / h); }
+
+// Whether scan line `line` shows the same pixels as scan line `above`: the same
+// line, or lines of the same pixel row (the picture's lines of one row are always
+// alike). The row above was brought up to date first, so it may be copied.
+bool ShowsSameAs(const ChangedPicture& picture, int above, int line) {
+    const int linesPerRow = picture.shown.maxScanLine + 1;
+    return above == line || above / linesPerRow == line / linesPerRow;
+}
 
 }  // namespace
 
@@ -184,8 +192,8 @@ FrameRect DrawPicture(const ChangedPicture& picture, bool whole, uint32_t* frame
             const int x0 = columns.starts[span.first], x1 = columns.starts[span.last];
             if (x0 >= x1) continue;  // a picture narrower than 320 may show none of these columns
             uint32_t* out = row + area.x;
-            if (y > area.y && LineOfRow(y - 1 - area.y, area.h) == line) {
-                // The row above shows the same scan line and was drawn with the same span.
+            if (y > area.y && ShowsSameAs(picture, LineOfRow(y - 1 - area.y, area.h), line)) {
+                // The row above shows the same pixels and was drawn with the same span.
                 std::memcpy(out + x0, out - pitch + x0, static_cast<size_t>(x1 - x0) * 4);
             } else {
                 StretchColumns(picture.rgb + line * Width, columns, span.first, span.last, out + x0);
