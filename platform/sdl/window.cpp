@@ -298,7 +298,11 @@ int ShownIndex = 2;  // the window thread's slot
 bool NewestUnseen = false;
 std::mutex SlotLock;  // guards the swaps of FillIndex, NewestIndex, ShownIndex and NewestUnseen
 uint64_t RefreshesSampled = 0;  // show's thread: pulse starts seen when the display was last sampled
-Refresh LastPublished{};        // show's thread: the last refresh it handed over
+// Show's thread: the slot it last handed over (at first the all-black newest one).
+// Only the show's thread writes a slot, and only FillIndex, which differs from
+// this one until the next hand-over, so the slot keeps that refresh until then
+// and the show's thread may read it while the window thread does.
+int PublishedIndex = 1;
 
 // Show's thread: the filled slot becomes the newest refresh.
 void PublishFilledRefresh() {
@@ -338,11 +342,11 @@ bool SampleDisplayIfDue(uint64_t nowNs) {
     const uint64_t started = RefreshesStartedBy(nowNs);
     if (started == RefreshesSampled) return false;
     RefreshesSampled = started;
-    Refresh& sample = Slots[FillIndex];
-    SampleRefresh(sample);
     // The same picture as the last refresh handed over: nothing for the window to do.
-    if (std::memcmp(&sample, &LastPublished, sizeof sample) == 0) return true;
-    std::memcpy(&LastPublished, &sample, sizeof sample);
+    // Compared in place, so an unchanged refresh is never copied.
+    if (RefreshShowsDisplay(Slots[PublishedIndex])) return true;
+    SampleRefresh(Slots[FillIndex]);
+    PublishedIndex = FillIndex;
     PublishFilledRefresh();
     WakeWindowThread();
     return true;
