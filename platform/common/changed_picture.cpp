@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -16,15 +17,47 @@ constexpr int Width = RefreshWidth;
 constexpr int Lines = RefreshLines;
 constexpr int ScreenRows = 200;
 
+// The first byte where a and b differ, given that they differ in their n bytes;
+// eight at a time where the order of a word's bytes is known.
+size_t FirstDifferingByte(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t x = 0, y = 0;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+        }
+    }
+    while (a[i] == b[i]) ++i;
+    return i;
+}
+
+// One past the last byte where a and b differ, given that they differ.
+size_t EndOfDifferingBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = n;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i >= 8; i -= 8) {
+            uint64_t x = 0, y = 0;
+            std::memcpy(&x, a + i - 8, 8);
+            std::memcpy(&y, b + i - 8, 8);
+            if (x != y) return i - static_cast<size_t>(std::countl_zero(x ^ y)) / 8;
+        }
+    }
+    while (a[i - 1] == b[i - 1]) --i;
+    return i;
+}
+
 // The span of indices where a and b differ (empty when they are equal).
 template <typename T>
 ColumnSpan DifferingSpan(const T* a, const T* b, int n) {
-    if (std::memcmp(a, b, static_cast<size_t>(n) * sizeof(T)) == 0) return {0, 0};
-    int first = 0;
-    while (a[first] == b[first]) ++first;
-    int last = n;
-    while (a[last - 1] == b[last - 1]) --last;
-    return {first, last};
+    const size_t bytes = static_cast<size_t>(n) * sizeof(T);
+    if (std::memcmp(a, b, bytes) == 0) return {0, 0};
+    const auto* x = reinterpret_cast<const uint8_t*>(a);
+    const auto* y = reinterpret_cast<const uint8_t*>(b);
+    const size_t first = FirstDifferingByte(x, y, bytes) / sizeof(T);
+    const size_t end = (EndOfDifferingBytes(x, y, bytes) + sizeof(T) - 1) / sizeof(T);
+    return {static_cast<int>(first), static_cast<int>(end)};
 }
 
 void Widen(ColumnSpan& span, ColumnSpan by) {
