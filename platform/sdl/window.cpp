@@ -344,13 +344,15 @@ bool SampleDisplayIfDue(uint64_t nowNs) {
     RefreshesSampled = started;
     // The same picture as the last refresh handed over: nothing for the window to do.
     // Compared in place, so an unchanged refresh is never copied.
-    if (RefreshShowsDisplay(Slots[PublishedIndex])) return true;
+    if (DisplayHandedOver()) return true;
     SampleRefresh(Slots[FillIndex]);
     PublishedIndex = FillIndex;
     PublishFilledRefresh();
     WakeWindowThread();
     return true;
 }
+
+bool DisplayHandedOver() { return RefreshShowsDisplay(Slots[PublishedIndex]); }
 
 // --- the window thread ---------------------------------------------------------------
 
