@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures what the show costs and prints it as one table, beside the figures of an
-# older build when one is given (--before), with their ratio:
+# older build when one is given (--before), with the gain: how many times cheaper or faster.
 #  - processor time of the whole process per second of show in a 640x400 and a
 #    1280x960 window and covering a 1920x1080 and a 3840x2160 screen (virtual X
 #    displays, SDL's dummy sound, so the show's own silent device), with the X
@@ -300,7 +300,9 @@ value() {  # value FIGURE BUILD: the median figure, or "-"
         x:*) files=$(ls "$work"/cpu."$b"."${figure#x:}".* 2>/dev/null) || { echo -; return; }
              cat $files | awk '$1 == "xserver" {print $2}' | median ;;
         start) [ -s "$work/start.$b" ] && median <"$work/start.$b" || echo - ;;
-        refresh) [ -s "$work/refresh.$b" ] && sed -n 's/^heaviest.*: \([0-9.]*\) us.*/\1/p' "$work/refresh.$b" || echo - ;;
+        refresh) local heaviest=""  # a build without refresh-cost has no figure
+                 [ -s "$work/refresh.$b" ] && heaviest=$(sed -n 's/^heaviest.*: \([0-9.]*\) us.*/\1/p' "$work/refresh.$b")
+                 echo "${heaviest:--}" ;;
         png) [ -s "$work/png.$b" ] && median <"$work/png.$b" || echo - ;;
         alsa) [ -s "$work/alsa.$b" ] && head -n1 "$work/alsa.$b" || echo - ;;
         pulse:* | pipewire:*)  # the median and range of one field of the runs on one server
@@ -328,18 +330,25 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a != "-" && b != "-" && b + 0 != 0
 printf '\nquillmoor-intro %s%s, median of %s runs, %s s of show per CPU run at most\n\n' "$now_dir" \
     "${before_dir:+ beside $before_dir}" "$runs" "$seconds"
 if [ -n "$before_dir" ]; then
-    printf '| %-46s | %-24s | %-24s | %-8s |\n' "" "before" "now" "before/now"
+    printf '| %-46s | %-24s | %-24s | %-8s |\n' "" "before" "now" "gain"
     printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..48})" "$(printf -- '-%.0s' {1..26})" "$(printf -- '-%.0s' {1..26})" "----------"
 else
     printf '| %-46s | %-24s |\n' "" "now"
     printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..48})" "$(printf -- '-%.0s' {1..26})"
 fi
-row() {  # row LABEL UNIT FIGURE
-    local label=$1 unit=$2 figure=$3 now before cells
+# row LABEL UNIT FIGURE [KIND]: the gain is before/now for a cost (the default), now/before
+# for a speed (KIND "speed"), and none for a figure that must stay as it is ("fixed").
+row() {
+    local label=$1 unit=$2 figure=$3 kind=${4:-cost} now before gain=""
     now=$(value "$figure" now)
     if [ -n "$before_dir" ]; then
         before=$(value "$figure" before)
-        printf '| %-46s | %-24s | %-24s | %-8s |\n' "$label" "$before$unit" "$now$unit" "$(ratio "$before" "$now")"
+        case "$kind" in
+            cost) gain=$(ratio "$before" "$now") ;;
+            speed) gain=$(ratio "$now" "$before") ;;
+        esac
+        [ "$before" = - ] || before="$before$unit"
+        printf '| %-46s | %-24s | %-24s | %-8s |\n' "$label" "$before" "$now$unit" "$gain"
     else
         printf '| %-46s | %-24s |\n' "$label" "$now$unit"
     fi
@@ -353,8 +362,8 @@ if wanted cpu; then
 fi
 wanted start && row "exec -> first non-black picture" " ms" start
 wanted refresh && row "heaviest show-thread refresh" " us" refresh
-wanted png && row "headless with a PNG of every refresh" "x real time" png
-wanted alsa && row "whole show on ALSA's null device" " s" alsa
+wanted png && row "headless with a PNG of every refresh" "x real time" png speed
+wanted alsa && row "whole show on ALSA's null device" " s" alsa fixed
 if wanted pulse; then
     row "music start after first picture (PulseAudio)" " ms" pulse:start
     row "  the same, the sink idle when the show starts" " ms" pulse:idle
