@@ -2,8 +2,6 @@
 // drifting trail feedback, and the scene loop that ends on its cue or Escape.
 #include "effects/sun_object.h"
 
-#include <algorithm>
-#include <bit>
 #include <cstring>
 
 #include "assets/assets.h"
@@ -125,64 +123,6 @@ void DriftSunSample(SunObjectState& state) {
 }
 
 void CopySunFrameToScreen() { std::memcpy(Screen, SourceBuffer, 64000); }
-
-namespace {
-
-// One pair of the trail pass: t and t + 1 lose 4 and 2 (not below 0), then each
-// averages with the sample byte s, (a + s) mod 256 halved.
-void FeedTrailPair(uint8_t* buffer, uint32_t t, uint8_t s) {
-    const uint8_t even = buffer[t], odd = buffer[t + 1];
-    const uint8_t p = even < 4 ? 0 : static_cast<uint8_t>(even - 4);
-    const uint8_t q = odd < 2 ? 0 : static_cast<uint8_t>(odd - 2);
-    buffer[t] = static_cast<uint8_t>(static_cast<uint8_t>(p + s) >> 1);
-    buffer[t + 1] = static_cast<uint8_t>(static_cast<uint8_t>(q + s) >> 1);
-}
-
-// The pairs from t to t + Bytes - 1 at once, their samples from base, base + 2, ...
-// read first. The same as pair by pair when every sample lies either at or after t
-// (not yet written by this pass) or before t (already written), none past 65,535.
-// The byte after the last sample is read with them (not used), so it must exist too.
-// Plain loops over local copies, so that the compiler can vectorise them.
-template <uint32_t Bytes>
-bool FeedTrailBlock(uint8_t* buffer, uint32_t t, uint32_t base) {
-    static_assert(std::endian::native == std::endian::little, "a sample is the low byte of its pair");
-    constexpr uint32_t Pairs = Bytes / 2;
-    const uint32_t lastSample = base + Bytes - 2;
-    if (base + Bytes > 65536 || (base < t && lastSample >= t)) return false;
-
-    // Each pair's sample is the first byte of a pair of bytes from base: copied to both.
-    uint16_t samplePairs[Pairs];
-    std::memcpy(samplePairs, buffer + base, Bytes);
-    uint16_t doubled[Pairs];
-    for (uint32_t j = 0; j < Pairs; ++j) doubled[j] = static_cast<uint16_t>((samplePairs[j] & 0x00FFu) * 0x0101u);
-    uint8_t sample[Bytes];
-    std::memcpy(sample, doubled, Bytes);
-
-    uint8_t pixels[Bytes];
-    std::memcpy(pixels, buffer + t, Bytes);
-    for (uint32_t i = 0; i < Bytes; ++i) {
-        const uint8_t loss = (i & 1u) ? 2 : 4;
-        const uint8_t faded = static_cast<uint8_t>(pixels[i] - std::min(pixels[i], loss));
-        pixels[i] = static_cast<uint8_t>(static_cast<uint8_t>(faded + sample[i]) >> 1);
-    }
-    std::memcpy(buffer + t, pixels, Bytes);
-    return true;
-}
-
-}  // namespace
-
-void FeedSunTrails(int16_t sampleOffset) {
-    // Each pair reads its sample when it is reached, after earlier pairs of this pass
-    // have been written; blocks of pairs keep that order where it makes no difference.
-    uint8_t* const buffer = SourceBuffer;
-    const uint16_t shift = static_cast<uint16_t>(sampleOffset);
-    constexpr uint32_t Wide = 64;
-    for (uint32_t block = 0; block < 64000; block += Wide) {
-        if (FeedTrailBlock<Wide>(buffer, block, static_cast<uint16_t>(block + shift))) continue;
-        for (uint32_t t = block; t < block + Wide; t += 2)
-            FeedTrailPair(buffer, t, buffer[static_cast<uint16_t>(t + shift)]);
-    }
-}
 
 void RunSunObject(uint16_t endPosition, uint16_t endRow) {
     CopySunPalette(WorkPalette);
