@@ -6,7 +6,7 @@
 # install nothing ("test" without the web page's).
 set -euo pipefail
 
-play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libopenmpt-dev libpng-dev)
+play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpulse-dev libopenmpt-dev libpng-dev)
 # Emscripten for the page (it brings Node.js, which also runs the page's tests).
 web_packages=(emscripten node-acorn)
 # Chromium for the browser test.

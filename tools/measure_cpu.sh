@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Measures what the show costs and prints it as one table, beside the figures of an
-# older build when one is given (--before), with their ratio:
+# older build when one is given (--before), with the gain: how many times cheaper or faster.
 #  - processor time of the whole process per second of show in a 640x400 and a
 #    1280x960 window and covering a 1920x1080 and a 3840x2160 screen (virtual X
 #    displays, SDL's dummy sound, so the show's own silent device), with the X
@@ -21,12 +21,16 @@
 #    30 s of show, quillmoor-intro-traced). Needs pulseaudio, pulseaudio-utils
 #    and python3 (apt-get install pulseaudio pulseaudio-utils python3); the
 #    rows show "-" without them. Only the build measured "now" has the traced
-#    program, so these rows have no "before".
+#    program, so these rows have no "before";
+#  - the same with PipeWire's PulseAudio server (Debian's desktop default) in place
+#    of PulseAudio: a private session of pipewire, wireplumber and pipewire-pulse
+#    on its own session bus. Needs pipewire, pipewire-pulse, wireplumber and dbus
+#    besides pulseaudio-utils and python3.
 # There is no window manager on the virtual displays, so "covering the screen" is a
 # window moved to 0,0 and sized to the screen, which is what full screen is there.
 #
 # Usage: tools/measure_cpu.sh [--before OLD_BUILD_DIR] [--runs N] [--seconds S]
-#                             [--jobs J] [--only cpu,start,refresh,png,alsa,pulse] [BUILD_DIR]
+#                             [--jobs J] [--only cpu,start,refresh,png,alsa,pulse,pipewire] [BUILD_DIR]
 #   BUILD_DIR defaults to build/release; --seconds (default 140: the whole show)
 #   cuts the CPU runs short; --jobs (default 4) runs that many shows at once, each on
 #   its own virtual display.
@@ -38,7 +42,7 @@ before_dir=""
 runs=3
 seconds=140
 jobs=4
-only="cpu,start,refresh,png,alsa,pulse"
+only="cpu,start,refresh,png,alsa,pulse,pipewire"
 while [ $# -gt 0 ]; do
     case "$1" in
         --before) before_dir=$(realpath "$2"); shift 2 ;;
@@ -46,7 +50,7 @@ while [ $# -gt 0 ]; do
         --seconds) seconds=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         --only) only=$2; shift 2 ;;
-        -h | --help) sed -n '2,33p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) now_dir=$(realpath "$1"); shift ;;
     esac
 done
@@ -166,23 +170,50 @@ alsa_run() (
     true
 )
 
-# pulse_runs BUILD OUT: RUNS shows with PulseAudio on a private null sink, each
-# "start MS cues N median MS min MS max MS" (tools/heard_timing.py) with the sink
-# running, then RUNS "idle START_MS" lines with the sink idle when the show starts.
+# pulse_runs BUILD OUT SERVER: RUNS shows with SDL's PulseAudio driver on a private
+# null sink of SERVER (pulseaudio, or pipewire: PipeWire's PulseAudio server, as
+# Debian's desktop has it), each "start MS cues N median MS min MS max MS"
+# (tools/heard_timing.py) with the sink running, then RUNS "idle START_MS" lines
+# with the sink idle when the show starts.
 pulse_runs() (
-    local build=$1 out=$2 dir rec picture
-    dir=$(mktemp -d -p "$work" pulse.XXXX)
-    for tool in pulseaudio parec pactl python3; do command -v "$tool" >/dev/null || exit 0; done
+    local build=$1 out=$2 server=$3 dir rec picture
+    dir=$(mktemp -d -p "$work" "$server.XXXX")
+    local tools=(parec pactl python3) servers
+    case "$server" in
+        pulseaudio) tools+=(pulseaudio) ;;
+        pipewire) tools+=(pipewire pipewire-pulse wireplumber dbus-daemon) ;;
+    esac
+    for tool in "${tools[@]}"; do command -v "$tool" >/dev/null || exit 0; done
     [ -x "$build/quillmoor-intro-traced" ] || exit 0
     source "$here/../scripts/start-xvfb.sh"
     start_xvfb "$dir" 1920x1080x24 || exit 1
     export HOME=$dir XDG_RUNTIME_DIR=$dir/run SDL_AUDIODRIVER=pulseaudio
     mkdir -m 700 "$dir/run"
-    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=file:"$dir/pulse.log" \
-        --load="module-null-sink sink_name=null" --load=module-native-protocol-unix &
-    local pulse_pid=$! rec_pid=""
-    trap 'kill $rec_pid $pulse_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null' EXIT
+    local rec_pid=""
+    if [ "$server" = pulseaudio ]; then
+        pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=file:"$dir/pulse.log" \
+            --load="module-null-sink sink_name=null" --load=module-native-protocol-unix &
+        servers=$!
+    else
+        # The session bus first: the session manager (which links streams to sinks) wants one.
+        export DBUS_SESSION_BUS_ADDRESS=unix:path=$dir/run/bus
+        dbus-daemon --session --address="$DBUS_SESSION_BUS_ADDRESS" --nofork --nopidfile >"$dir/dbus.log" 2>&1 &
+        servers=$!
+        for _ in $(seq 50); do [ -S "$dir/run/bus" ] && break; sleep 0.1; done
+        pipewire >"$dir/pipewire.log" 2>&1 &
+        servers="$servers $!"
+        for _ in $(seq 50); do [ -S "$dir/run/pipewire-0" ] && break; sleep 0.1; done
+        wireplumber >"$dir/wireplumber.log" 2>&1 &
+        servers="$servers $!"
+        pipewire-pulse >"$dir/pipewire-pulse.log" 2>&1 &
+        servers="$servers $!"
+    fi
+    trap 'kill $rec_pid $servers $xvfb_pid 2>/dev/null; wait 2>/dev/null' EXIT
     for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    if [ "$server" = pipewire ]; then
+        pactl load-module module-null-sink sink_name=null >/dev/null
+        pactl set-default-sink null
+    fi
     # sink_state: "running" records from 2.5 s before the show (the null sink
     # sleeps through a long block when idle), "idle" from the show's start.
     one_run() {
@@ -199,8 +230,12 @@ pulse_runs() (
         rm -f "$rec".*
     }
     for _ in $(seq "$runs"); do one_run running 30 >>"$out"; done
-    # The null sink's idle block lasts up to 2 s: a pause between runs lets it begin one.
-    for _ in $(seq "$runs"); do sleep 2.5; one_run idle 3 | sed 's/^start \([^ ]*\).*/idle \1/' >>"$out"; done
+    # PulseAudio's null sink sleeps through blocks of up to 2 s when idle, and a pause
+    # between runs lets it begin one; PipeWire's session manager suspends an idle
+    # sink after 5 s.
+    local pause=2.5
+    [ "$server" = pipewire ] && pause=6
+    for _ in $(seq "$runs"); do sleep "$pause"; one_run idle 3 | sed 's/^start \([^ ]*\).*/idle \1/' >>"$out"; done
 )
 
 median() { sort -g | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
@@ -237,7 +272,8 @@ wait
 if wanted start; then
     for b in "${builds[@]}"; do start_runs "$(build_dir "$b")" "$work/start.$b"; done
 fi
-if wanted pulse; then pulse_runs "$now_dir" "$work/pulse.now"; fi
+if wanted pulse; then pulse_runs "$now_dir" "$work/pulse.now" pulseaudio; fi
+if wanted pipewire; then pulse_runs "$now_dir" "$work/pipewire.now" pipewire; fi
 if wanted refresh; then
     for b in "${builds[@]}"; do
         "$(build_dir "$b")/refresh-cost" "$runs" >"$work/refresh.$b" 2>&1 || true
@@ -264,25 +300,27 @@ value() {  # value FIGURE BUILD: the median figure, or "-"
         x:*) files=$(ls "$work"/cpu."$b"."${figure#x:}".* 2>/dev/null) || { echo -; return; }
              cat $files | awk '$1 == "xserver" {print $2}' | median ;;
         start) [ -s "$work/start.$b" ] && median <"$work/start.$b" || echo - ;;
-        refresh) [ -s "$work/refresh.$b" ] && sed -n 's/^heaviest.*: \([0-9.]*\) us.*/\1/p' "$work/refresh.$b" || echo - ;;
+        refresh) local heaviest=""  # a build without refresh-cost has no figure
+                 [ -s "$work/refresh.$b" ] && heaviest=$(sed -n 's/^heaviest.*: \([0-9.]*\) us.*/\1/p' "$work/refresh.$b")
+                 echo "${heaviest:--}" ;;
         png) [ -s "$work/png.$b" ] && median <"$work/png.$b" || echo - ;;
         alsa) [ -s "$work/alsa.$b" ] && head -n1 "$work/alsa.$b" || echo - ;;
-        pulse:*)  # the median and range of one field of the PulseAudio runs
-            local kind=${figure#pulse:} f
-            [ -s "$work/pulse.$b" ] || { echo -; return; }
+        pulse:* | pipewire:*)  # the median and range of one field of the runs on one server
+            local kind=${figure#*:} runs_file="$work/${figure%%:*}.$b" f
+            [ -s "$runs_file" ] || { echo -; return; }
             case "$kind" in
                 start) f='$1 == "start" {print $2}' ;;
                 idle) f='$1 == "idle" {print $2}' ;;
                 cue) f='$1 == "start" && $6 != "-" {print $6}' ;;
             esac
             local values low high
-            values=$(awk "$f" "$work/pulse.$b")
+            values=$(awk "$f" "$runs_file")
             [ -n "$values" ] || { echo -; return; }
             low=$(sort -g <<<"$values" | head -n1)
             high=$(sort -g <<<"$values" | tail -n1)
             if [ "$kind" = cue ]; then  # the range of every cue, not of the runs' medians
-                low=$(awk '$1 == "start" && $8 != "-" {print $8}' "$work/pulse.$b" | sort -g | head -n1)
-                high=$(awk '$1 == "start" && $10 != "-" {print $10}' "$work/pulse.$b" | sort -g | tail -n1)
+                low=$(awk '$1 == "start" && $8 != "-" {print $8}' "$runs_file" | sort -g | head -n1)
+                high=$(awk '$1 == "start" && $10 != "-" {print $10}' "$runs_file" | sort -g | tail -n1)
             fi
             printf '%s (%s..%s)' "$(median <<<"$values")" "$low" "$high" ;;
     esac
@@ -292,18 +330,25 @@ ratio() { awk -v a="$1" -v b="$2" 'BEGIN {if (a != "-" && b != "-" && b + 0 != 0
 printf '\nquillmoor-intro %s%s, median of %s runs, %s s of show per CPU run at most\n\n' "$now_dir" \
     "${before_dir:+ beside $before_dir}" "$runs" "$seconds"
 if [ -n "$before_dir" ]; then
-    printf '| %-46s | %-24s | %-24s | %-8s |\n' "" "before" "now" "before/now"
+    printf '| %-46s | %-24s | %-24s | %-8s |\n' "" "before" "now" "gain"
     printf '|%s|%s|%s|%s|\n' "$(printf -- '-%.0s' {1..48})" "$(printf -- '-%.0s' {1..26})" "$(printf -- '-%.0s' {1..26})" "----------"
 else
     printf '| %-46s | %-24s |\n' "" "now"
     printf '|%s|%s|\n' "$(printf -- '-%.0s' {1..48})" "$(printf -- '-%.0s' {1..26})"
 fi
-row() {  # row LABEL UNIT FIGURE
-    local label=$1 unit=$2 figure=$3 now before cells
+# row LABEL UNIT FIGURE [KIND]: the gain is before/now for a cost (the default), now/before
+# for a speed (KIND "speed"), and none for a figure that must stay as it is ("fixed").
+row() {
+    local label=$1 unit=$2 figure=$3 kind=${4:-cost} now before gain=""
     now=$(value "$figure" now)
     if [ -n "$before_dir" ]; then
         before=$(value "$figure" before)
-        printf '| %-46s | %-24s | %-24s | %-8s |\n' "$label" "$before$unit" "$now$unit" "$(ratio "$before" "$now")"
+        case "$kind" in
+            cost) gain=$(ratio "$before" "$now") ;;
+            speed) gain=$(ratio "$now" "$before") ;;
+        esac
+        [ "$before" = - ] || before="$before$unit"
+        printf '| %-46s | %-24s | %-24s | %-8s |\n' "$label" "$before" "$now$unit" "$gain"
     else
         printf '| %-46s | %-24s |\n' "$label" "$now$unit"
     fi
@@ -317,12 +362,17 @@ if wanted cpu; then
 fi
 wanted start && row "exec -> first non-black picture" " ms" start
 wanted refresh && row "heaviest show-thread refresh" " us" refresh
-wanted png && row "headless with a PNG of every refresh" "x real time" png
-wanted alsa && row "whole show on ALSA's null device" " s" alsa
+wanted png && row "headless with a PNG of every refresh" "x real time" png speed
+wanted alsa && row "whole show on ALSA's null device" " s" alsa fixed
 if wanted pulse; then
     row "music start after first picture (PulseAudio)" " ms" pulse:start
     row "  the same, the sink idle when the show starts" " ms" pulse:idle
     row "music cue -> the row heard (PulseAudio)" " ms" pulse:cue
+fi
+if wanted pipewire; then
+    row "music start after first picture (PipeWire)" " ms" pipewire:start
+    row "  the same, the sink idle when the show starts" " ms" pipewire:idle
+    row "music cue -> the row heard (PipeWire)" " ms" pipewire:cue
 fi
 if wanted cpu; then
     echo

@@ -4,6 +4,8 @@
 //   window.cpp        window and presentation (display_platform.h): the window, the
 //                     refresh slots between the two threads, the window thread's wake
 //   sound_output.cpp  sound (sound_output.h) over SDL audio
+//   sound_server.cpp  which server answers for SDL's PulseAudio driver (sound_server.h;
+//                     no SDL there, the unit tests check it)
 //   clock.cpp         clock and waits (clock.h, time_of_day.h, PlatformWaitUntil)
 //   keyboard.cpp      keyboard (keyboard.h): key events of the show, shortcut keys
 //   process.cpp       process and console (process.h, console.h): the show's thread,

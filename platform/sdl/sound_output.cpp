@@ -10,12 +10,15 @@
 #include <atomic>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <mutex>
+#include <system_error>
 
 #include "platform/clock.h"
 #include "platform/common/heard_clock.h"
 #include "platform/process.h"
 #include "platform/sdl/backend.h"
+#include "platform/sdl/sound_server.h"
 
 namespace {
 
@@ -46,11 +49,33 @@ HeardClock Clock;
 //    sink-inputs`) peaks at 17,414 us, 768 frames, with 1,024-frame buffers.
 //    The sink's own latency comes on top (0.5 to 6 ms on a null sink), and SDL
 //    does not report it, so the estimate is that much early;
+//  - pulseaudio answered by PipeWire: the server takes the whole buffer and plays
+//    it in the cycles of its graph (1,024 frames at 48,000 Hz by default), so a
+//    callback's first frame is heard up to 24.3 ms later (measured against a
+//    recording of a null sink): a buffer and 47 frames in 1,024;
 //  - any other driver: one buffer, the best guess without a measurement.
-uint32_t QueueFramesOf(const char* driver, uint32_t samples) {
+uint32_t QueueFramesOf(const char* driver, bool pipeWire, uint32_t samples) {
     if (driver && std::strcmp(driver, "alsa") == 0) return 2 * samples;
-    if (driver && std::strcmp(driver, "pulseaudio") == 0) return 3 * samples / 4;
+    if (driver && std::strcmp(driver, "pulseaudio") == 0)
+        return pipeWire ? samples + samples * 47 / 1024 : 3 * samples / 4;
     return samples;
+}
+
+// Asks which server answers SDL's PulseAudio driver on a thread of its own, so that
+// the question takes no time beside SDL's own opening of the device; asked here
+// when no thread can be had.
+constexpr uint32_t ServerAnswerMs = 200;
+
+std::future<bool> AskServerAside() {
+    try {
+        return std::async(std::launch::async, SoundServerIsPipeWire, ServerAnswerMs);
+    } catch (const std::system_error&) {
+        return {};
+    }
+}
+
+bool ServerAnswer(std::future<bool>& asked) {
+    return asked.valid() ? asked.get() : SoundServerIsPipeWire(ServerAnswerMs);
 }
 
 void RecordStandIn(uint64_t first, uint32_t count) {
@@ -149,13 +174,16 @@ bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     wanted.callback = FillDeviceBuffer;
     SDL_AudioSpec granted{};
     Render = render;
+    const bool pulse = std::strcmp(driver, "pulseaudio") == 0;
+    std::future<bool> server = pulse ? AskServerAside() : std::future<bool>{};
     // No changes allowed: SDL converts to whatever the device really runs at.
     const uint64_t openNs = PlatformClockNs();
     Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
+    const bool pipeWire = pulse && ServerAnswer(server);
     if (Device == 0) return NoDevice();
     {
         std::lock_guard<std::mutex> guard(ClockLock);
-        Clock.Open(openNs, rate, QueueFramesOf(driver, granted.samples));
+        Clock.Open(openNs, rate, QueueFramesOf(driver, pipeWire, granted.samples));
     }
     SDL_PauseAudioDevice(Device, 0);
     return true;

@@ -1,0 +1,74 @@
+// Which sound server answers for SDL's PulseAudio driver: the server's name, asked
+// on a connection of the sound output's own.
+#include "platform/sdl/sound_server.h"
+
+#include <pulse/context.h>
+#include <pulse/introspect.h>
+#include <pulse/mainloop.h>
+
+#include <cstring>
+#include <ctime>
+
+namespace {
+
+struct Question {
+    bool answered = false;
+    bool pipeWire = false;
+};
+
+void TakeServerInfo(pa_context*, const pa_server_info* info, void* data) {
+    auto* question = static_cast<Question*>(data);
+    question->pipeWire = info && info->server_name && std::strstr(info->server_name, "PipeWire");
+    question->answered = true;
+}
+
+void FollowState(pa_context* context, void* data) {
+    auto* question = static_cast<Question*>(data);
+    switch (pa_context_get_state(context)) {
+        case PA_CONTEXT_READY:
+            if (pa_operation* asking = pa_context_get_server_info(context, TakeServerInfo, question))
+                pa_operation_unref(asking);
+            else
+                question->answered = true;
+            break;
+        case PA_CONTEXT_FAILED:
+        case PA_CONTEXT_TERMINATED:
+            question->answered = true;
+            break;
+        default:
+            break;
+    }
+}
+
+int64_t MonotonicUs() {
+    timespec now{};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+}
+
+}  // namespace
+
+bool SoundServerIsPipeWire(uint32_t timeoutMs) {
+    pa_mainloop* loop = pa_mainloop_new();
+    if (!loop) return false;
+    Question question;
+    pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "quillmoor-intro");
+    if (context) {
+        pa_context_set_state_callback(context, FollowState, &question);
+        // No server is started for this: SDL has already found the one it uses.
+        if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+            const int64_t deadline = MonotonicUs() + static_cast<int64_t>(timeoutMs) * 1000;
+            while (!question.answered) {
+                const int64_t left = deadline - MonotonicUs();
+                if (left <= 0 || pa_mainloop_prepare(loop, static_cast<int>(left)) < 0 ||
+                    pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
+                    break;
+            }
+        }
+        pa_context_set_state_callback(context, nullptr, nullptr);
+        pa_context_disconnect(context);
+        pa_context_unref(context);
+    }
+    pa_mainloop_free(loop);
+    return question.answered && question.pipeWire;
+}
