@@ -61,12 +61,15 @@ void SunObjectTriangles(benchmark::State& state) {
 }
 BENCHMARK(SunObjectTriangles);
 
+// The trail pass at a sample offset: the show's far ones either way, and -12, whose
+// samples lie too close behind their pairs for the wide blocks.
 void SunObjectTrails(benchmark::State& state) {
     SunObjectState scene{};
     StartSunScene(scene);
-    RunFrames(state, [] { FeedSunTrails(1604); });
+    const auto offset = static_cast<int16_t>(state.range(0));
+    RunFrames(state, [offset] { FeedSunTrails(offset); });
 }
-BENCHMARK(SunObjectTrails);
+BENCHMARK(SunObjectTrails)->Arg(1604)->Arg(-1604)->Arg(-12);
 
 // The drawing of one finale frame after its retrace wait, over the real animation.
 void FinaleFrame(benchmark::State& state) {

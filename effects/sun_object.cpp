@@ -124,19 +124,6 @@ void DriftSunSample(SunObjectState& state) {
 
 void CopySunFrameToScreen() { std::memcpy(Screen, SourceBuffer, 64000); }
 
-void FeedSunTrails(int16_t sampleOffset) {
-    const uint16_t shift = static_cast<uint16_t>(sampleOffset);
-    for (uint32_t t = 0; t < 64000; t += 2) {
-        // Read once per pair, after earlier pairs of this pass have been written.
-        const uint8_t s = SourceBuffer[static_cast<uint16_t>(t + shift)];
-        const uint8_t even = SourceBuffer[t], odd = SourceBuffer[t + 1];
-        const uint8_t p = even < 4 ? 0 : static_cast<uint8_t>(even - 4);
-        const uint8_t q = odd < 2 ? 0 : static_cast<uint8_t>(odd - 2);
-        SourceBuffer[t] = static_cast<uint8_t>(static_cast<uint8_t>(p + s) >> 1);
-        SourceBuffer[t + 1] = static_cast<uint8_t>(static_cast<uint8_t>(q + s) >> 1);
-    }
-}
-
 void RunSunObject(uint16_t endPosition, uint16_t endRow) {
     CopySunPalette(WorkPalette);
     for (int i = 0; i < 64; ++i)

@@ -2,8 +2,11 @@
 #include "effects/triangle.h"
 
 #include <algorithm>
+#include <cstdlib>
+#include <cstring>
 #include <utility>
 
+#include "effects/edge_walk.h"
 #include "show/layout.h"
 #include "video/frame.h"
 
@@ -12,18 +15,30 @@ namespace {
 // True when (x, y) lies on the 320x200 screen.
 bool OnScreen(int16_t x, int16_t y) { return x >= 0 && x <= 319 && y >= 0 && y <= 199; }
 
-// Edge step: a div h truncating toward zero, 0 without dividing when a = 0
-// (so a zero height never divides). Wider than 16 bits; equal within 16-bit range.
-int32_t EdgeStep(int32_t a, int32_t h) { return a == 0 ? 0 : a / h; }
+// p := ((p + 32) mod 256) >> 1.
+uint8_t Shade(uint8_t p) { return static_cast<uint8_t>(static_cast<uint8_t>(p + 32) >> 1); }
 
-// p := ((p + 32) mod 256) >> 1 for every byte of SourceBuffer from o + left to o + right.
-void ShadeSpan(int32_t o, int32_t xa, int32_t xb) {
-    const int32_t left = std::min(xa, xb);
-    const int32_t right = std::max(xa, xb);
-    for (int32_t x = left; x <= right; ++x) {
-        uint8_t& p = SourceBuffer[o + x];
-        p = static_cast<uint8_t>(static_cast<uint8_t>(p + 32) >> 1);
-    }
+constexpr int32_t Chunk = 16;
+
+// Shades the first count (1..16) of the 16 bytes from p and stores the others back
+// unchanged: one fixed-size step with no branch on the span's width, since most
+// spans of the sun object are only a few pixels wide and their widths vary.
+void ShadeChunk(uint8_t* p, int32_t count) {
+    uint8_t bytes[Chunk];
+    std::memcpy(bytes, p, Chunk);
+    // Byte-wide lane numbers and count, so that the compare is one byte-wide step.
+    const auto n = static_cast<uint8_t>(count);
+    for (uint8_t i = 0; i < Chunk; ++i) bytes[i] = i < n ? Shade(bytes[i]) : bytes[i];
+    std::memcpy(p, bytes, Chunk);
+}
+
+// Shades every byte of row from xa to xb (either order). The chunks may reach up to
+// 15 bytes past the span, at most byte 64,014 of the 65,536: those keep their value.
+void ShadeSpan(uint8_t* row, int32_t xa, int32_t xb) {
+    uint8_t* p = row + std::min(xa, xb);
+    int32_t count = std::abs(xa - xb) + 1;
+    for (; count > Chunk; count -= Chunk, p += Chunk) ShadeChunk(p, Chunk);
+    ShadeChunk(p, count);
 }
 
 }  // namespace
@@ -53,27 +68,28 @@ void ShadeTriangle(int16_t x1, int16_t y1, int16_t x2, int16_t y2, int16_t x3, i
         y1 = y;
     }
 
+    // Each edge's x at a row is its start plus (rows down * dx) div dy, truncated
+    // toward zero, and the start itself on a flat edge (dy = 0).
     const int32_t dy12 = y2 - y1, dy13 = y3 - y1, dy23 = y3 - y2;
-    const int32_t dx12 = x2 - x1, dx13 = x3 - x1, dx23 = x3 - x2;
-    int32_t a12 = 0, a13 = 0;
-    int32_t o = RowBytes * y1;
+    EdgeWalk edge12(x2 - x1, dy12), edge13(x3 - x1, dy13);
+    uint8_t* row = SourceBuffer + RowBytes * y1;
 
     // Top part: rows y1..y2; both edges start at x1, so the top row is one pixel.
-    for (int32_t row = 0; row <= dy12; ++row) {
-        ShadeSpan(o, x1 + EdgeStep(a12, dy12), x1 + EdgeStep(a13, dy13));
-        o += RowBytes;
-        a12 += dx12;
-        a13 += dx13;
+    for (int32_t r = 0; r <= dy12; ++r) {
+        ShadeSpan(row, x1 + edge12.Offset(), x1 + edge13.Offset());
+        row += RowBytes;
+        edge12.Step();
+        edge13.Step();
     }
 
     // Bottom part only when at least two rows high: rows y2 + 1..y3; its short edge
     // starts at x2 and stops one step short of x3, the long edge reaches x3.
     if (dy23 <= 1) return;
-    int32_t a23 = 0;
-    for (int32_t row = 0; row < dy23; ++row) {
-        ShadeSpan(o, x2 + EdgeStep(a23, dy23), x1 + EdgeStep(a13, dy13));
-        a23 += dx23;
-        a13 += dx13;
-        o += RowBytes;
+    EdgeWalk edge23(x3 - x2, dy23);
+    for (int32_t r = 0; r < dy23; ++r) {
+        ShadeSpan(row, x2 + edge23.Offset(), x1 + edge13.Offset());
+        edge23.Step();
+        edge13.Step();
+        row += RowBytes;
     }
 }

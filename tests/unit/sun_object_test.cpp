@@ -263,6 +263,41 @@ TEST_F(SunObjectTest, TrailSampleWrapsAboveTheTop) {
         ASSERT_EQ(SourceBuffer[offset], expected[offset]) << "byte " << offset;
 }
 
+TEST_F(SunObjectTest, TrailPassReadsEachSampleWhenItsPairIsReached) {
+    // Pair by pair, the sample read after the earlier pairs were written: offsets
+    // near 0 either way, odd ones, 8 to 16 bytes behind, the show's own (-12 and
+    // +-1,604), and ones whose samples cross the top of the buffer or wrap past it,
+    // on patterned bytes.
+    const auto pairByPair = [](std::vector<uint8_t>& b, int16_t offset) {
+        for (uint32_t t = 0; t < 64000; t += 2) {
+            const uint8_t s = b[static_cast<uint16_t>(t + static_cast<uint16_t>(offset))];
+            b[t] = static_cast<uint8_t>(static_cast<uint8_t>((b[t] < 4 ? 0 : b[t] - 4) + s) >> 1);
+            b[t + 1] = static_cast<uint8_t>(static_cast<uint8_t>((b[t + 1] < 2 ? 0 : b[t + 1] - 2) + s) >> 1);
+        }
+    };
+    for (const int16_t offset : {0,  1,  -1, -2,   -6,   -7,   -8,   -9,    -10,   -12,   -13, -14, -16,
+                                 -17, -18, -62, -63, -64, -65, 12, 63, 64, 1535, 1536, 1537, 1599,
+                                 1604, -1604, -1603, 32767, -32768}) {
+        SCOPED_TRACE(::testing::Message() << "offset " << offset);
+        std::vector<uint8_t> expected(65536);
+        uint32_t pattern = 12345;
+        for (uint8_t& byte : expected) {
+            pattern = pattern * 1103515245u + 12345u;
+            byte = static_cast<uint8_t>(pattern >> 24);
+        }
+        std::memcpy(SourceBuffer, expected.data(), 65536);
+        pairByPair(expected, offset);
+        FeedSunTrails(offset);
+        int mismatches = 0;
+        for (int at = 0; at < 65536 && mismatches < 5; ++at) {
+            if (SourceBuffer[at] != expected[at]) {
+                ADD_FAILURE() << "byte " << at << ": got " << int(SourceBuffer[at]) << ", expected " << int(expected[at]);
+                ++mismatches;
+            }
+        }
+    }
+}
+
 // --- triangles and value range -------------------------------------------------
 
 TEST_F(SunObjectTest, FirstFrameShowsCoverCounts) {

@@ -43,6 +43,8 @@ const TriangleCase TriangleCases[] = {
     {"one point", 5, 5, 5, 5, 5, 5, {{5, 5, 5}}},
     {"bottom right corner reaches byte 63,999", 319, 199, 317, 197, 319, 197,
      {{197, 319, 319}, {198, 317, 319}, {199, 318, 319}}},
+    {"spans of 32, 22 and 12 pixels", 0, 0, 31, 0, 0, 3, {{0, 0, 0}, {1, 0, 31}, {2, 0, 21}, {3, 0, 11}}},
+    {"spans the whole screen wide", 0, 0, 319, 0, 0, 2, {{0, 0, 0}, {1, 0, 319}, {2, 0, 160}}},
 };
 
 constexpr uint8_t Background = 8;     // covered once it becomes (8 + 32) >> 1 = 20
