@@ -53,6 +53,26 @@ void BM_SampleRefresh(benchmark::State& state) {
 }
 BENCHMARK(BM_SampleRefresh)->Unit(benchmark::kMicrosecond);
 
+// Window thread: a refresh taken into the picture only (the compare and
+// conversion, the same at every window size): 0, every pixel changed; 1, a
+// credit page's wave panel (columns 230..310 of rows 20..169).
+void BM_TakeChangedRefresh(benchmark::State& state) {
+    auto picture = std::make_unique<ChangedPicture>();
+    ResetPicture(*picture);
+    Refresh refreshes[2] = {BusyRefresh(1), BusyRefresh(1)};
+    for (int i = 0; i < 64000; ++i) {
+        const bool inPanel = i / 320 >= 20 && i / 320 < 170 && i % 320 >= 230 && i % 320 < 311;
+        if (state.range(0) == 0 || inPanel) refreshes[1].screen[i] = static_cast<uint8_t>(refreshes[1].screen[i] ^ 0x55);
+    }
+    int n = 0;
+    for (auto _ : state) {
+        TakeRefresh(*picture, refreshes[n ^= 1]);
+        ForgetChanges(*picture);
+        benchmark::ClobberMemory();
+    }
+}
+BENCHMARK(BM_TakeChangedRefresh)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
 // Window thread: a refresh that changes every pixel, taken and drawn into the image.
 void BM_DrawChangedPicture(benchmark::State& state) {
     const int width = static_cast<int>(state.range(0)), height = static_cast<int>(state.range(1));

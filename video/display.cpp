@@ -57,6 +57,11 @@ void SampleRefresh(Refresh& out) {
     out.maxScanLine = MaxScanLineValue;
 }
 
+bool RefreshShowsDisplay(const Refresh& refresh) {
+    return refresh.maxScanLine == MaxScanLineValue && std::memcmp(refresh.dac, DacTable, sizeof refresh.dac) == 0 &&
+           std::memcmp(refresh.screen, Screen, sizeof refresh.screen) == 0;
+}
+
 void RefreshColours(const Refresh& refresh, uint32_t* colours256) {
     for (int i = 0; i < 256; ++i) {
         // The show writes only 0..63; a larger value is shown as its low 6 bits, as the DAC keeps.

@@ -44,6 +44,10 @@ struct Refresh {
 // Copies the display model into a refresh (called by the platform once per refresh).
 void SampleRefresh(Refresh& out);
 
+// True when `refresh` holds what the display model holds now: a sample taken now
+// would equal it (the platform then has nothing new to hand over).
+bool RefreshShowsDisplay(const Refresh& refresh);
+
 // 6-bit DAC component to 8-bit colour: (c * 255 + 31) / 63, so 63 is full white.
 constexpr uint8_t DacTo8Bit(uint8_t c) { return static_cast<uint8_t>((c * 255u + 31u) / 63u); }
 

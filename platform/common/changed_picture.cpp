@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 #include <vector>
@@ -16,15 +17,47 @@ constexpr int Width = RefreshWidth;
 constexpr int Lines = RefreshLines;
 constexpr int ScreenRows = 200;
 
+// The first byte where a and b differ, given that they differ in their n bytes;
+// eight at a time where the order of a word's bytes is known.
+size_t FirstDifferingByte(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = 0;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i + 8 <= n; i += 8) {
+            uint64_t x = 0, y = 0;
+            std::memcpy(&x, a + i, 8);
+            std::memcpy(&y, b + i, 8);
+            if (x != y) return i + static_cast<size_t>(std::countr_zero(x ^ y)) / 8;
+        }
+    }
+    while (a[i] == b[i]) ++i;
+    return i;
+}
+
+// One past the last byte where a and b differ, given that they differ.
+size_t EndOfDifferingBytes(const uint8_t* a, const uint8_t* b, size_t n) {
+    size_t i = n;
+    if constexpr (std::endian::native == std::endian::little) {
+        for (; i >= 8; i -= 8) {
+            uint64_t x = 0, y = 0;
+            std::memcpy(&x, a + i - 8, 8);
+            std::memcpy(&y, b + i - 8, 8);
+            if (x != y) return i - static_cast<size_t>(std::countl_zero(x ^ y)) / 8;
+        }
+    }
+    while (a[i - 1] == b[i - 1]) --i;
+    return i;
+}
+
 // The span of indices where a and b differ (empty when they are equal).
 template <typename T>
 ColumnSpan DifferingSpan(const T* a, const T* b, int n) {
-    if (std::memcmp(a, b, static_cast<size_t>(n) * sizeof(T)) == 0) return {0, 0};
-    int first = 0;
-    while (a[first] == b[first]) ++first;
-    int last = n;
-    while (a[last - 1] == b[last - 1]) --last;
-    return {first, last};
+    const size_t bytes = static_cast<size_t>(n) * sizeof(T);
+    if (std::memcmp(a, b, bytes) == 0) return {0, 0};
+    const auto* x = reinterpret_cast<const uint8_t*>(a);
+    const auto* y = reinterpret_cast<const uint8_t*>(b);
+    const size_t first = FirstDifferingByte(x, y, bytes) / sizeof(T);
+    const size_t end = (EndOfDifferingBytes(x, y, bytes) + sizeof(T) - 1) / sizeof(T);
+    return {static_cast<int>(first), static_cast<int>(end)};
 }
 
 void Widen(ColumnSpan& span, ColumnSpan by) {
@@ -108,10 +141,10 @@ constexpr auto StretchTable(std::integer_sequence<int, N...>) {
 constexpr auto StretchByRun = StretchTable(std::make_integer_sequence<int, LongestRunStretched + 1>{});
 
 // Output columns of picture columns first..last-1 of one scan line, starting at `out`
-// (the output column of `first`). Pictures up to 640 wide have runs of one or two
-// columns: a lookup per output column is as quick there.
+// (the output column of `first`). Pictures narrower than 320 skip columns (runs of
+// none, which the runs would write past the span): a lookup per output column there.
 void StretchColumns(const uint32_t* source, const Columns& columns, int first, int last, uint32_t* out) {
-    if (columns.longest > 2 && columns.longest <= LongestRunStretched) {
+    if (columns.width >= Width && columns.longest <= LongestRunStretched) {
         StretchByRun[static_cast<size_t>(columns.longest)](source, columns.runs, first, last, out);
         return;
     }
@@ -121,6 +154,14 @@ void StretchColumns(const uint32_t* source, const Columns& columns, int first, i
 
 // Scan line shown on row y of a picture h rows tall: y * 400 / h.
 int LineOfRow(int y, int h) { return static_cast<int>(static_cast<int64_t>(y) * Lines / h); }
+
+// Whether scan line `line` shows the same pixels as scan line `above`: the same
+// line, or lines of the same pixel row (the picture's lines of one row are always
+// alike). The row above was brought up to date first, so it may be copied.
+bool ShowsSameAs(const ChangedPicture& picture, int above, int line) {
+    const int linesPerRow = picture.shown.maxScanLine + 1;
+    return above == line || above / linesPerRow == line / linesPerRow;
+}
 
 }  // namespace
 
@@ -184,8 +225,8 @@ FrameRect DrawPicture(const ChangedPicture& picture, bool whole, uint32_t* frame
             const int x0 = columns.starts[span.first], x1 = columns.starts[span.last];
             if (x0 >= x1) continue;  // a picture narrower than 320 may show none of these columns
             uint32_t* out = row + area.x;
-            if (y > area.y && LineOfRow(y - 1 - area.y, area.h) == line) {
-                // The row above shows the same scan line and was drawn with the same span.
+            if (y > area.y && ShowsSameAs(picture, LineOfRow(y - 1 - area.y, area.h), line)) {
+                // The row above shows the same pixels and was drawn with the same span.
                 std::memcpy(out + x0, out - pitch + x0, static_cast<size_t>(x1 - x0) * 4);
             } else {
                 StretchColumns(picture.rgb + line * Width, columns, span.first, span.last, out + x0);

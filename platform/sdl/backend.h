@@ -49,6 +49,9 @@ void ToggleFullScreen();
 // starts; a sample that differs from the last one becomes the newest refresh and
 // wakes the window thread. True when it sampled.
 bool SampleDisplayIfDue(uint64_t nowNs);
+// Show's thread: the display model still shows the refresh last handed over, so a
+// sample now would hand over nothing.
+bool DisplayHandedOver();
 
 // --- window_wake.cpp ---------------------------------------------------------------
 

@@ -74,9 +74,9 @@ uint32_t PlatformTimeOfDay() {
 }
 
 // Sleeps to the deadline. On the way it wakes once more only to sample a display
-// that the show has drawn into since the last sample, at the end of the next pulse
-// (where a retrace wait's own deadline lies, so that wait wakes once), and a quit
-// request wakes it at once.
+// that the show has changed since the last refresh handed over, at the end of the
+// next pulse (where a retrace wait's own deadline lies, so that wait wakes once),
+// and a quit request wakes it at once.
 void PlatformWaitUntil(uint64_t deadline) {
     DrawnSinceSample = true;  // the show ran before it called
     for (;;) {
@@ -87,7 +87,10 @@ void PlatformWaitUntil(uint64_t deadline) {
         uint64_t until = deadline;
         if (DrawnSinceSample) {
             const uint64_t pulseEnd = NsAtTicks(RefreshesStartedBy(now) * TicksPerRefresh + TicksPerPulse);
-            until = std::min(deadline, pulseEnd);
+            // The show drew nothing that changed the picture handed over (a cue wait
+            // before an unchanging picture): no wake only to sample it.
+            if (pulseEnd < deadline && DisplayHandedOver()) DrawnSinceSample = false;
+            else until = std::min(deadline, pulseEnd);
         }
         SleepUntilClockNs(until);
     }

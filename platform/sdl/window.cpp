@@ -14,13 +14,12 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
-#include <mutex>
 #include <string>
-#include <utility>
 
 #include "platform/common/changed_picture.h"
 #include "platform/common/picture_area.h"
 #include "platform/common/refresh_clock.h"
+#include "platform/common/refresh_hand_over.h"
 #include "platform/display_platform.h"
 #include "platform/sdl/backend.h"
 #include "video/display.h"
@@ -288,34 +287,8 @@ bool StartVideo() {
 
 // --- the refresh slots between the threads ---------------------------------------------
 
-// The triple buffer: each side owns one slot, the third holds the newest refresh,
-// and the two sides swap slots with it under a short lock. The newest completed
-// refresh wins; older ones are dropped.
-Refresh Slots[3];
-int FillIndex = 0;   // the show's thread's slot; only that thread changes it
-int NewestIndex = 1;
-int ShownIndex = 2;  // the window thread's slot
-bool NewestUnseen = false;
-std::mutex SlotLock;  // guards the swaps of FillIndex, NewestIndex, ShownIndex and NewestUnseen
+RefreshHandOver HandOver;       // the sampled refreshes, from the show's thread to this one
 uint64_t RefreshesSampled = 0;  // show's thread: pulse starts seen when the display was last sampled
-Refresh LastPublished{};        // show's thread: the last refresh it handed over
-
-// Show's thread: the filled slot becomes the newest refresh.
-void PublishFilledRefresh() {
-    std::lock_guard<std::mutex> guard(SlotLock);
-    std::swap(FillIndex, NewestIndex);
-    NewestUnseen = true;
-}
-
-// Window thread: the newest refresh, if one completed since the last call, else
-// null. The slot stays the window thread's until its next call.
-const Refresh* TakeNewestRefresh() {
-    std::lock_guard<std::mutex> guard(SlotLock);
-    if (!NewestUnseen) return nullptr;
-    std::swap(ShownIndex, NewestIndex);
-    NewestUnseen = false;
-    return &Slots[ShownIndex];
-}
 
 // --- what the show's thread asks of the window thread --------------------------------
 
@@ -338,15 +311,12 @@ bool SampleDisplayIfDue(uint64_t nowNs) {
     const uint64_t started = RefreshesStartedBy(nowNs);
     if (started == RefreshesSampled) return false;
     RefreshesSampled = started;
-    Refresh& sample = Slots[FillIndex];
-    SampleRefresh(sample);
-    // The same picture as the last refresh handed over: nothing for the window to do.
-    if (std::memcmp(&sample, &LastPublished, sizeof sample) == 0) return true;
-    std::memcpy(&LastPublished, &sample, sizeof sample);
-    PublishFilledRefresh();
-    WakeWindowThread();
+    // Only a picture other than the last one handed over is the window's business.
+    if (HandOver.HandOverDisplay()) WakeWindowThread();
     return true;
 }
+
+bool DisplayHandedOver() { return HandOver.DisplayHandedOver(); }
 
 // --- the window thread ---------------------------------------------------------------
 
@@ -385,7 +355,7 @@ void UpdateShowWindow() {
         SetShowWindowVisible(Visible);
         WindowDamaged = true;
     }
-    if (const Refresh* refresh = TakeNewestRefresh())
+    if (const Refresh* refresh = HandOver.TakeNewest())
         if (UploadRefresh(*refresh)) PictureChanged = true;
     if (Visible && (PictureChanged || WindowDamaged)) {
         PresentPicture(WindowDamaged);

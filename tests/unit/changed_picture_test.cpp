@@ -108,6 +108,9 @@ TEST_P(ChangedPictureTest, ChangedSpansDrawTheSameFrameAsAWholeDraw) {
                                   static_cast<size_t>(size.w) * 4),
                       0)
                 << "row " << y;
+            // Nothing written between the rows, outside the frame.
+            for (int x = size.w; x < pitch; ++x)
+                ASSERT_EQ(kept[static_cast<size_t>(y) * pitch + x], 0xDEADBEEF) << x << "," << y;
         }
     }
 }
@@ -117,16 +120,21 @@ TEST_P(ChangedPictureTest, WholeDrawIsTheNearestPixelStretchBetweenBlackBars) {
     const int pitch = size.w + 3;
     std::vector<uint32_t> frame(static_cast<size_t>(pitch) * size.h, 0xDEADBEEF);
     Seed = 11;
-    ASSERT_TRUE(TakeRefresh(*picture, RandomRefresh(1)));
-    EXPECT_EQ(DrawPicture(*picture, true, frame.data(), pitch, size.w, size.h).w, size.w);
-    const PictureArea area = FitPicture(size.w, size.h);
-    for (int y = 0; y < size.h; ++y)
-        for (int x = 0; x < size.w; ++x) {
-            const bool inside = x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
-            const uint32_t expected =
-                inside ? picture->rgb[(y - area.y) * 400 / area.h * 320 + (x - area.x) * 320 / area.w] : 0;
-            ASSERT_EQ(frame[static_cast<size_t>(y) * pitch + x], expected) << x << "," << y;
-        }
+    // Rows doubled (most scenes) and tripled (the finale): a row may be drawn as a
+    // copy of the one above only where both show the same pixel row.
+    for (const uint8_t maxScanLine : {uint8_t{1}, uint8_t{2}}) {
+        SCOPED_TRACE(::testing::Message() << "scan-line value " << int{maxScanLine});
+        ASSERT_TRUE(TakeRefresh(*picture, RandomRefresh(maxScanLine)));
+        EXPECT_EQ(DrawPicture(*picture, true, frame.data(), pitch, size.w, size.h).w, size.w);
+        const PictureArea area = FitPicture(size.w, size.h);
+        for (int y = 0; y < size.h; ++y)
+            for (int x = 0; x < size.w; ++x) {
+                const bool inside = x >= area.x && x < area.x + area.w && y >= area.y && y < area.y + area.h;
+                const uint32_t expected =
+                    inside ? picture->rgb[(y - area.y) * 400 / area.h * 320 + (x - area.x) * 320 / area.w] : 0;
+                ASSERT_EQ(frame[static_cast<size_t>(y) * pitch + x], expected) << x << "," << y;
+            }
+    }
 }
 
 // The default window, a small one, one narrower than the picture, one wider than 4:3,
