@@ -254,11 +254,13 @@ sizes=("640x400 window|1920x1080|640x400" "1280x960 window|1920x1080|default"
        "1920x1080 full screen|1920x1080|1920x1080" "3840x2160 full screen|3840x2160|3840x2160")
 
 echo "Measuring (this takes a few minutes; each CPU run is ${seconds} s of show at most) ..." >&2
+# The two builds' runs of a size follow each other, so that a change in the
+# machine's load while the tool runs weighs on both alike.
 if wanted cpu; then
-    for b in "${builds[@]}"; do
+    for r in $(seq "$runs"); do
         for entry in "${sizes[@]}"; do
             IFS='|' read -r label screen size <<<"$entry"
-            for r in $(seq "$runs"); do
+            for b in "${builds[@]}"; do
                 limit cpu_run "$(build_dir "$b")" "$screen" "$size" "$work/cpu.$b.${size}.$r"
             done
         done
