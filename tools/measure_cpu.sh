@@ -104,11 +104,18 @@ cpu_run() (
     (cd "$dir" && SDL_AUDIODRIVER=dummy exec "$build/quillmoor-intro" >/dev/null 2>"$dir/stderr") &
     show_pid=$!
     if [ "$size" != default ]; then
-        for _ in $(seq 100); do
-            id=$(xdotool search --onlyvisible --name '^Quillmoor$' 2>/dev/null | head -n1) && [ -n "$id" ] && break
-            sleep 0.05
+        # Up to 20 s: with several shows starting at once a search can take long.
+        local deadline
+        deadline=$(awk -v a="$start_s" 'BEGIN {printf "%.3f", a + 20}')
+        while [ -z "$id" ] && awk -v d="$deadline" -v n="$(now_s)" 'BEGIN {exit !(n < d)}'; do
+            id=$(xdotool search --onlyvisible --name '^Quillmoor$' 2>/dev/null | head -n1) || id=""
+            [ -n "$id" ] || sleep 0.05
         done
-        xdotool windowmove "$id" 0 0 windowsize "$id" "${size%x*}" "${size#*x}"
+        # A run whose window was never found is left out of the medians and named.
+        if [ -z "$id" ] || ! xdotool windowmove "$id" 0 0 windowsize "$id" "${size%x*}" "${size#*x}" 2>/dev/null; then
+            echo "lost" >"$out"
+            exit 0
+        fi
     fi
     end_s=$start_s
     while kill -0 "$show_pid" 2>/dev/null; do
@@ -343,16 +350,20 @@ fi
 row() {
     local label=$1 unit=$2 figure=$3 kind=${4:-cost} now before gain=""
     now=$(value "$figure" now)
+    now=${now:--}  # no run gave a figure
     if [ -n "$before_dir" ]; then
         before=$(value "$figure" before)
+        before=${before:--}
         case "$kind" in
             cost) gain=$(ratio "$before" "$now") ;;
             speed) gain=$(ratio "$now" "$before") ;;
         esac
         [ "$before" = - ] || before="$before$unit"
-        printf '| %-46s | %-24s | %-24s | %-8s |\n' "$label" "$before" "$now$unit" "$gain"
+        [ "$now" = - ] || now="$now$unit"
+        printf '| %-46s | %-24s | %-24s | %-8s |\n' "$label" "$before" "$now" "$gain"
     else
-        printf '| %-46s | %-24s |\n' "$label" "$now$unit"
+        [ "$now" = - ] || now="$now$unit"
+        printf '| %-46s | %-24s |\n' "$label" "$now"
     fi
 }
 if wanted cpu; then
@@ -390,6 +401,8 @@ if wanted cpu; then
         echo
     done
 fi
+lost=$(grep -l '^lost' "$work"/cpu.*.* 2>/dev/null | sed 's|.*/cpu\.||' | tr '\n' ' ') || true
+[ -n "$lost" ] && echo "CPU runs left out (their window was never found): $lost"
 for b in "${builds[@]}"; do
     [ -s "$work/alsa.$b" ] && [ "$(wc -l <"$work/alsa.$b")" -gt 1 ] && echo "$b, ALSA: $(tail -n1 "$work/alsa.$b")"
 done
