@@ -5,9 +5,9 @@
 #include <pulse/context.h>
 #include <pulse/introspect.h>
 #include <pulse/mainloop.h>
+#include <pulse/rtclock.h>
 
 #include <cstring>
-#include <ctime>
 
 namespace {
 
@@ -40,12 +40,6 @@ void FollowState(pa_context* context, void* data) {
     }
 }
 
-int64_t MonotonicUs() {
-    timespec now{};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return static_cast<int64_t>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
-}
-
 }  // namespace
 
 bool SoundServerIsPipeWire(uint32_t timeoutMs) {
@@ -57,10 +51,10 @@ bool SoundServerIsPipeWire(uint32_t timeoutMs) {
         pa_context_set_state_callback(context, FollowState, &question);
         // No server is started for this: SDL has already found the one it uses.
         if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
-            const int64_t deadline = MonotonicUs() + static_cast<int64_t>(timeoutMs) * 1000;
+            const pa_usec_t deadline = pa_rtclock_now() + pa_usec_t{timeoutMs} * 1000;
             while (!question.answered) {
-                const int64_t left = deadline - MonotonicUs();
-                if (left <= 0 || pa_mainloop_prepare(loop, static_cast<int>(left)) < 0 ||
+                const pa_usec_t now = pa_rtclock_now();
+                if (now >= deadline || pa_mainloop_prepare(loop, static_cast<int>(deadline - now)) < 0 ||
                     pa_mainloop_poll(loop) < 0 || pa_mainloop_dispatch(loop) < 0)
                     break;
             }
