@@ -284,9 +284,15 @@ picture_runs() (
             "$now_dir/first-picture" --run 29000 --changes "$rec.changes" 5000 \
                 "$(build_dir "$b")/quillmoor-intro-traced" >/dev/null 2>"$rec.trace" || true
             sleep 0.5
-            kill "$rec_pid" 2>/dev/null; wait "$rec_pid" 2>/dev/null; rec_pid=""
-            [ -s "$rec.changes" ] &&
+            # The recorder is gone already when the server went away.
+            kill "$rec_pid" 2>/dev/null || true
+            wait "$rec_pid" 2>/dev/null || true
+            rec_pid=""
+            if [ -s "$rec.changes" ] && pactl info >/dev/null 2>&1; then
                 echo "$b $(python3 "$here/heard_timing.py" pictures "$rec" "$rec.trace" "$rec.changes" "${picture_cues[@]}")" >>"$out"
+            else
+                echo "$b lost" >>"$out"
+            fi
             rm -f "$rec".*
         done
     done
@@ -461,6 +467,8 @@ if wanted cpu; then
 fi
 lost=$(grep -l '^lost' "$work"/cpu.*.* 2>/dev/null | sed 's|.*/cpu\.||' | tr '\n' ' ') || true
 [ -n "$lost" ] && echo "CPU runs left out (their window was never found): $lost"
+lost=$(awk '$2 == "lost" {n[$1]++} END {for (b in n) printf "%s %d; ", b, n[b]}' "$work/pictures" 2>/dev/null) || true
+[ -n "$lost" ] && echo "picture runs left out (no picture seen, or the sound server went away): $lost"
 for b in "${builds[@]}"; do
     [ -s "$work/alsa.$b" ] && [ "$(wc -l <"$work/alsa.$b")" -gt 1 ] && echo "$b, ALSA: $(tail -n1 "$work/alsa.$b")"
 done
