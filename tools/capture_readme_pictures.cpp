@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "show/scene_marks.h"
+#include "state/scene_marks.h"
 #include "tools/capture/capture_timing.h"
 #include "tools/capture/picture_scaler.h"
 #include "tools/capture/scratch_directory.h"

@@ -17,7 +17,7 @@
 #include "platform/common/refresh_hash.h"
 #include "platform/common/standard_descriptors.h"
 #include "platform/headless/headless.h"
-#include "show/scene_marks.h"
+#include "state/scene_marks.h"
 #include "tools/headless_options.h"
 #include "tools/headless_outputs.h"
 #include "tools/png_io.h"

@@ -19,9 +19,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 #include "platform/headless/headless.h"
-#include "show/scene_marks.h"
+#include "state/scene_marks.h"
 
 namespace {
 

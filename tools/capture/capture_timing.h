@@ -5,7 +5,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 
 // Frames per second as an exact fraction num / den.
 struct FrameRate {

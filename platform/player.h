@@ -1,7 +1,8 @@
 // The music player the show drives: the calls of the DOS sound kit the show was
 // written against, in their calling order, each returning a 16-bit error code
 // (0 is success, anything else indexes PlayerErrorText). Implemented over
-// libopenmpt in music/player_openmpt.cpp; the show sees only this header.
+// libopenmpt in music/player_openmpt.cpp (and in the page's worklet,
+// music/worklet/); a seam header like the others here: the show sees only this one.
 #pragma once
 #include <cstdint>
 

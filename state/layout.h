@@ -1,7 +1,7 @@
 // The show's vocabulary of places and keys: the row width of Screen and of the
 // work buffers, the offsets that several scenes and effects share, and the PC scan
-// codes the show tests. Part of the bottom layer with show/globals.h: it includes
-// nothing, so video/, effects/ and show/ may all use it.
+// codes the show tests. Part of the bottom layer, state/: it includes nothing, so
+// every layer of the show may use it.
 #pragma once
 #include <cstdint>
 

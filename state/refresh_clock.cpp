@@ -1,5 +1,5 @@
 // Refresh clock arithmetic shared by the real and the headless back ends.
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 
 uint64_t TicksAtNs(uint64_t ns) {
     return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * DotClockHz / 1000000000u);

@@ -1,12 +1,12 @@
 // The show's run state: the player's records and their query, the shared counters
-// and the text variable, and the abort test every frame may call. The bottom layer
-// (with show/layout.h and show/scene_marks.h): it includes only the player's
-// header, and video/, effects/ and show/ all build on it. Defined in
-// show/globals.cpp, except CheckEscape.
+// and the text variable, and the abort test every frame may call. Part of the
+// bottom layer, state/: it includes only the player's seam header
+// (platform/player.h), and every layer of the show builds on it. Defined in
+// state/globals.cpp, except CheckEscape.
 #pragma once
 #include <cstdint>
 
-#include "music/player.h"
+#include "platform/player.h"
 
 // --- the music player's records ---------------------------------------------------
 

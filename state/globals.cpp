@@ -1,9 +1,9 @@
 // The show's shared global state.
-#include "show/globals.h"
+#include "state/globals.h"
 
 #include <cstring>
 
-#include "show/scene_marks.h"
+#include "state/scene_marks.h"
 
 ModuleHandleType ModuleHandle = nullptr;
 PlayerOperations* PlayerOps = nullptr;
