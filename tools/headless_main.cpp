@@ -38,8 +38,8 @@ void PutLe(std::vector<char>& out, uint32_t value, int bytes) {
 
 void PutText(std::vector<char>& out, const char* text) { out.insert(out.end(), text, text + std::strlen(text)); }
 
-// The music as a 44.1 kHz 16-bit stereo WAV file.
-std::vector<char> WavBytes(const std::vector<int16_t>& samples) {
+// The music as a 16-bit stereo WAV file at `rate` frames a second.
+std::vector<char> WavBytes(const std::vector<int16_t>& samples, uint32_t rate) {
     const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
     std::vector<char> out;
     out.reserve(44 + dataBytes);
@@ -49,8 +49,8 @@ std::vector<char> WavBytes(const std::vector<int16_t>& samples) {
     PutLe(out, 16, 4);
     PutLe(out, 1, 2);           // PCM
     PutLe(out, 2, 2);           // stereo
-    PutLe(out, 44100, 4);
-    PutLe(out, 44100 * 4, 4);
+    PutLe(out, rate, 4);
+    PutLe(out, rate * 4, 4);
     PutLe(out, 4, 2);
     PutLe(out, 16, 2);
     PutText(out, "data");
@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
         return 1;
     }
-    if (!wavPath.empty() && !CommitPendingFile(&wav, WavBytes(audio), &error)) {
+    if (!wavPath.empty() && !CommitPendingFile(&wav, WavBytes(audio, HeadlessSoundRate()), &error)) {
         std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
         return 1;
     }

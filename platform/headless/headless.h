@@ -63,6 +63,9 @@ struct HeadlessPullingOutput {
     uint64_t stallForNs = 0;
 };
 void HeadlessSetPullingOutput(const HeadlessPullingOutput& output);
+// Frames a second of the music the observer below receives: the rate the player
+// opened the sound output at.
+uint32_t HeadlessSoundRate();
 // Called with each block of rendered music (interleaved stereo 16-bit) when set.
 void HeadlessSetAudioObserver(std::function<void(const int16_t* interleaved, uint32_t frames)> observer);
 // When set, graphics/text mode changes are reported as "graphics" / "text".
