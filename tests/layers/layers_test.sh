@@ -21,10 +21,10 @@ sources() { git ls-files -- '*.cpp' '*.h' '*.hpp' '*.c'; }
 # library; header pattern (grep -E, after "#include <" or "#include \""); homes (grep -E on the path)
 homes=(
     'SDL;SDL[^/]*\.h;^platform/sdl/'
-    'X11;X11/;^platform/sdl/|^tests/window/|^tools/first_picture\.cpp$'
+    'X11;X11/;^platform/sdl/|^tests/window/|^bench/measure/first_picture\.cpp$'
     'libpulse;pulse/;^platform/sdl/'
     'libopenmpt;libopenmpt/;^music/[^/]+$'
-    'FFmpeg;lib(avcodec|avformat|avutil|avfilter|avdevice|swscale|swresample)/;^tools/capture/|^tests/capture/'
+    'FFmpeg;lib(avcodec|avformat|avutil|avfilter|avdevice|swscale|swresample)/;^programs/capture/|^tests/capture/'
     'Emscripten;emscripten(\.h|/);^platform/web/|^music/worklet/'
 )
 for entry in "${homes[@]}"; do
