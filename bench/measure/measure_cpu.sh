@@ -94,7 +94,7 @@ cpu_run() (
     local build=$1 screen=$2 size=$3 out=$4
     local dir
     dir=$(mktemp -d -p "$work" cpu.XXXX)
-    source "$here/../scripts/start-xvfb.sh"
+    source "$here/../../scripts/start-xvfb.sh"
     start_xvfb "$dir" "${screen}x24" || exit 1
     trap 'kill $show_pid $xvfb_pid 2>/dev/null; wait 2>/dev/null' EXIT
     local x_before start_s end_s total=0 x_after=0 id="" task name group
@@ -152,7 +152,7 @@ cpu_run() (
 start_runs() (
     local build=$1 out=$2 dir
     dir=$(mktemp -d -p "$work" start.XXXX)
-    source "$here/../scripts/start-xvfb.sh"
+    source "$here/../../scripts/start-xvfb.sh"
     start_xvfb "$dir" 1920x1080x24 || exit 1
     trap 'kill $xvfb_pid 2>/dev/null; wait 2>/dev/null' EXIT
     for _ in $(seq "$runs"); do
@@ -166,7 +166,7 @@ alsa_run() (
     local build=$1 out=$2 dir
     dir=$(mktemp -d -p "$work" alsa.XXXX)
     printf 'pcm.!default { type null }\n' >"$dir/.asoundrc"
-    source "$here/../scripts/start-xvfb.sh"
+    source "$here/../../scripts/start-xvfb.sh"
     start_xvfb "$dir" 1920x1080x24 || exit 1
     trap 'kill $xvfb_pid 2>/dev/null; wait 2>/dev/null' EXIT
     local start_s
@@ -192,7 +192,7 @@ pulse_runs() (
     esac
     for tool in "${tools[@]}"; do command -v "$tool" >/dev/null || exit 0; done
     [ -x "$build/quillmoor-intro-traced" ] || exit 0
-    source "$here/../scripts/start-xvfb.sh"
+    source "$here/../../scripts/start-xvfb.sh"
     start_xvfb "$dir" 1920x1080x24 || exit 1
     export HOME=$dir XDG_RUNTIME_DIR=$dir/run SDL_AUDIODRIVER=pulseaudio
     mkdir -m 700 "$dir/run"

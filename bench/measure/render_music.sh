@@ -15,7 +15,7 @@ if [ $# -lt 1 ]; then
     exit 2
 fi
 out=$1
-module=${2:-$(dirname "$0")/../assets/quillmoor.s3m}
+module=${2:-$(dirname "$0")/../../assets/quillmoor.s3m}
 mkdir -p "$out"
 
 # One row lasts 7.5/133 s; positions 0..37 are 38 * 64 rows plus the 21 rows
