@@ -18,12 +18,14 @@ bool TakePath(const char* value, std::string* path) {
 const char* const HeadlessUsageLine =
     "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
     "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
-    "                          [--key REFRESH:SCANCODE]...";
+    "                          [--key REFRESH:SCANCODE]... [--control SHOWN:NAME]...\n"
+    "                          [--shown FILE]";
 
 const char* const HeadlessHelpText =
     "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
     "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
-    "                          [--key REFRESH:SCANCODE]...\n"
+    "                          [--key REFRESH:SCANCODE]... [--control SHOWN:NAME]...\n"
+    "                          [--shown FILE]\n"
     "       quillmoor-headless --help | --version\n"
     "Runs the whole show without a display or a sound device, on a virtual clock\n"
     "that moves only while the show waits (a few seconds, the same on every run),\n"
@@ -50,6 +52,15 @@ const char* const HeadlessHelpText =
     "                          0 to 4294967295 (default 0)\n"
     "  --scenes                print the refresh and the time each scene and each\n"
     "                          credit page starts on\n"
+    "  --control SHOWN:NAME    a viewer's control once the viewer's refresh SHOWN\n"
+    "                          (from 0) is on screen: pause (pause and resume),\n"
+    "                          step and back-step (one refresh, while paused),\n"
+    "                          forward and back (5 seconds), next-scene,\n"
+    "                          scene-start, home, escape, seek=REFRESH; repeatable,\n"
+    "                          in their order. Refreshes, hashes, pictures and music\n"
+    "                          are then those the viewer sees and hears\n"
+    "  --shown FILE            write each refresh the viewer saw to FILE, one line\n"
+    "                          \"SHOWN REFRESH HASH\" each\n"
     "  --help                  print this help and exit\n"
     "  --version               print the version and exit\n"
     "\n"
@@ -87,6 +98,15 @@ CommandLineRequest ReadHeadlessOptions(int argc, const char* const* argv, Headle
         KeyScriptOption(&options->keys),
         TimeOfDayOption(&options->seed),
         {"scenes", nullptr, [&](const char*) { return options->scenes = true; }},
+        {"control", "SHOWN:NAME",
+         [&](const char* v) {
+             ScriptedControl control;
+             if (!ReadScriptedControl(v, &control)) return false;
+             options->controls.push_back(control);
+             return true;
+         },
+         "SHOWN:NAME, NAME a control (see --help)"},
+        {"shown", "FILE", [&](const char* v) { return TakePath(v, &options->shownPath); }},
     };
     return ReadCommandLine(argc, argv, table, nullptr, error);
 }
