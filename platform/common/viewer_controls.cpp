@@ -3,10 +3,22 @@
 
 #include <algorithm>
 
-#include "platform/common/command_line.h"
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 
 namespace {
+
+// Digits only, no sign, no spaces, at most `high`.
+bool ReadDigits(std::string_view text, uint64_t high, uint64_t* value) {
+    if (text.empty() || text.size() > 12) return false;
+    uint64_t read = 0;
+    for (char c : text) {
+        if (c < '0' || c > '9') return false;
+        read = read * 10 + static_cast<uint64_t>(c - '0');
+    }
+    if (read > high) return false;
+    *value = read;
+    return true;
+}
 
 // Every refresh a scene starts on, once each (a credit page starts with its scene), in order.
 std::vector<uint64_t> DistinctStarts(const SceneTable& scenes) {
@@ -90,8 +102,8 @@ ViewerAction ApplyViewerControl(ViewerControl control, const ViewerState& state,
 std::optional<uint64_t> FindSceneStart(const SceneTable& scenes, std::string_view text) {
     for (const SceneMark& mark : scenes.marks)
         if (mark.name == text) return mark.refresh;
-    uint32_t number = 0;
-    if (ReadNumber(text, 1, static_cast<uint32_t>(scenes.marks.size()), &number))
+    uint64_t number = 0;
+    if (ReadDigits(text, scenes.marks.size(), &number) && number >= 1)
         return scenes.marks[number - 1].refresh;
     return std::nullopt;
 }
@@ -101,16 +113,16 @@ bool ReadShowTime(std::string_view text, uint64_t* refresh) {
     uint64_t minutes = 0;
     const size_t colon = text.find(':');
     if (colon != std::string_view::npos) {
-        uint32_t m = 0;
-        if (!ReadNumber(text.substr(0, colon), 0, 1000000, &m)) return false;
+        uint64_t m = 0;
+        if (!ReadDigits(text.substr(0, colon), 1000000, &m)) return false;
         minutes = m;
         text = text.substr(colon + 1);
         const size_t wholeDigits = text.find('.') == std::string_view::npos ? text.size() : text.find('.');
         if (wholeDigits != 2) return false;  // m:ss
     }
     const size_t dot = text.find('.');
-    uint32_t whole = 0;
-    if (!ReadNumber(text.substr(0, dot), 0, 100000000, &whole)) return false;
+    uint64_t whole = 0;
+    if (!ReadDigits(text.substr(0, dot), 100000000, &whole)) return false;
     if (colon != std::string_view::npos && whole > 59) return false;
     uint64_t fractionNs = 0;
     if (dot != std::string_view::npos) {

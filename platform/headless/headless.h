@@ -1,6 +1,6 @@
 // The deterministic headless platform: a virtual clock at the 70.0863 Hz refresh,
 // scripted key events, and a record of every displayed refresh. Used by the tests
-// and by tools/headless_main.cpp. Virtual time advances only inside waits (the
+// and by programs/headless/main.cpp. Virtual time advances only inside waits (the
 // shared wait policy of platform/common/show_waits.h: retrace polls jump to the
 // next change, cue polls to the moment the music's answer can change, or 1 ms), so
 // a run is fast and gives the same results every time.
@@ -71,6 +71,9 @@ struct HeadlessPullingOutput {
     uint64_t stallForNs = 0;
 };
 void HeadlessSetPullingOutput(const HeadlessPullingOutput& output);
+// Frames a second of the music the observer below receives: the rate the player
+// opened the sound output at.
+uint32_t HeadlessSoundRate();
 // Called with each block of rendered music (interleaved stereo 16-bit) when set.
 void HeadlessSetAudioObserver(std::function<void(const int16_t* interleaved, uint32_t frames)> observer);
 // When set, graphics/text mode changes are reported as "graphics" / "text".

@@ -3,11 +3,9 @@
 
 #include <utility>
 
-#include "platform/common/command_line.h"
 #include "platform/headless/headless.h"
-#include "platform/headless/run_options.h"
-#include "show/layout.h"
-#include "show/scene_marks.h"
+#include "state/layout.h"
+#include "state/scene_marks.h"
 #include "show/startup.h"
 
 namespace {
@@ -77,36 +75,4 @@ void HeadlessSetControlScript(std::vector<ScriptedControl> controls, SceneTable 
     ShownCount = 0;
     ShownObserver = std::move(shown);
     HeadlessSetShownHook(OnShown);
-}
-
-bool ReadScriptedControl(std::string_view text, ScriptedControl* control) {
-    const size_t colon = text.find(':');
-    if (colon == std::string_view::npos) return false;
-    uint32_t at = 0;
-    if (!ReadNumber(text.substr(0, colon), 0, LargestRefreshNumber, &at)) return false;
-    const std::string_view name = text.substr(colon + 1);
-    static const std::pair<std::string_view, ViewerControl> names[] = {
-        {"pause", ViewerControl::PauseResume},   {"step", ViewerControl::StepForward},
-        {"back-step", ViewerControl::StepBack},  {"forward", ViewerControl::Forward},
-        {"back", ViewerControl::Back},           {"next-scene", ViewerControl::NextScene},
-        {"scene-start", ViewerControl::SceneStart}, {"home", ViewerControl::Home},
-        {"escape", ViewerControl::Escape},
-    };
-    ScriptedControl read;
-    read.atShown = at;
-    if (name.substr(0, 5) == "seek=") {
-        uint32_t target = 0;
-        if (!ReadNumber(name.substr(5), 0, LargestRefreshNumber, &target)) return false;
-        read.control = ViewerControl::SeekTo;
-        read.target = target;
-        *control = read;
-        return true;
-    }
-    for (const auto& [word, value] : names)
-        if (name == word) {
-            read.control = value;
-            *control = read;
-            return true;
-        }
-    return false;
 }

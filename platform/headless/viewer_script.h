@@ -5,7 +5,6 @@
 #pragma once
 #include <cstdint>
 #include <functional>
-#include <string_view>
 #include <vector>
 
 #include "platform/common/viewer_controls.h"
@@ -28,7 +27,3 @@ SceneTable HeadlessSceneTable();
 // does (status 0). Escape while playing is the show's key (the latest scan code).
 void HeadlessSetControlScript(std::vector<ScriptedControl> controls, SceneTable scenes,
                               std::function<void(uint64_t shownIndex, uint64_t number, const Refresh&)> shown);
-
-// "SHOWN:NAME" with NAME one of pause (pause and resume), step, back-step,
-// forward, back, next-scene, scene-start, home, escape, or seek=REFRESH.
-bool ReadScriptedControl(std::string_view text, ScriptedControl* control);

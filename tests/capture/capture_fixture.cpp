@@ -14,7 +14,7 @@
 #include <stdexcept>
 
 #include "platform/headless/headless.h"
-#include "show/scene_marks.h"
+#include "state/scene_marks.h"
 #include "video/display.h"
 
 namespace {

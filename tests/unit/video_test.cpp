@@ -5,9 +5,9 @@
 #include <cstring>
 #include <numeric>
 
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 #include "platform/headless/headless.h"
-#include "show/globals.h"
+#include "state/globals.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/palette.h"
