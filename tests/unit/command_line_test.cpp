@@ -236,12 +236,27 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
     keyed.seed = 4294967295u;
     HeadlessOptions scenes;
     scenes.scenes = true;
+    HeadlessOptions viewed;
+    viewed.controls = {{10, ViewerControl::PauseResume, 0}, {12, ViewerControl::StepBack, 0},
+                       {12, ViewerControl::SeekTo, 9400}, {0, ViewerControl::NextScene, 0}};
+    viewed.shownPath = "s.txt";
     const Case cases[] = {
         {{}, CommandLineRequest::Run, ""},
         {{"--png-dir", "out", "--every", "70", "--wav", "out/music.wav", "--scenes"}, CommandLineRequest::Run, "", readme},
         {{"--refresh", "2000", "--hashes=h.txt", "--refresh=140", "--refresh", "1000000000", "--refresh", "140"},
          CommandLineRequest::Run, "", chosen},
         {{"--key", "500:1", "--seed", "4294967295", "--key=0:129"}, CommandLineRequest::Run, "", keyed},
+        {{"--control", "10:pause", "--control=12:back-step", "--shown", "s.txt", "--control", "12:seek=9400",
+          "--control", "0:next-scene"},
+         CommandLineRequest::Run, "", viewed},
+        {{"--control", "10:Pause"}, CommandLineRequest::BadUsage,
+         "bad value '10:Pause' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
+        {{"--control", "pause"}, CommandLineRequest::BadUsage,
+         "bad value 'pause' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
+        {{"--control", "1:seek=-1"}, CommandLineRequest::BadUsage,
+         "bad value '1:seek=-1' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
+        {{"--control", "1:seek"}, CommandLineRequest::BadUsage,
+         "bad value '1:seek' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
         {{"--help"}, CommandLineRequest::Help, ""},
         {{"--scenes", "--version", "--help"}, CommandLineRequest::Help, "", scenes},
         {{"--version"}, CommandLineRequest::Version, ""},
@@ -286,10 +301,17 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
         }
         EXPECT_EQ(options.seed, e.seed) << joined;
         EXPECT_EQ(options.scenes, e.scenes) << joined;
+        EXPECT_EQ(options.shownPath, e.shownPath) << joined;
+        ASSERT_EQ(options.controls.size(), e.controls.size()) << joined;
+        for (size_t i = 0; i < e.controls.size(); ++i) {
+            EXPECT_EQ(options.controls[i].atShown, e.controls[i].atShown) << joined;
+            EXPECT_EQ(options.controls[i].control, e.controls[i].control) << joined;
+            EXPECT_EQ(options.controls[i].target, e.controls[i].target) << joined;
+        }
     }
     // The help names every option with its value, and every exit status.
     for (const char* word : {"--png-dir DIR", "--every N", "--refresh N", "--wav FILE", "--hashes FILE",
-                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--help", "--version", "  0 ", "  1 ",
+                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--control SHOWN:NAME", "--shown FILE", "--help", "--version", "  0 ", "  1 ",
                              "  2 "})
         EXPECT_NE(std::string(HeadlessHelpText).find(word), std::string::npos) << word;
     EXPECT_EQ(std::string(HeadlessVersionLine), "quillmoor-headless " QUILLMOOR_VERSION);
