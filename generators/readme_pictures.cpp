@@ -15,7 +15,6 @@
 #include <vector>
 
 #include "platform/headless/headless.h"
-#include "state/scene_marks.h"
 #include "programs/capture/capture_timing.h"
 #include "programs/capture/picture_scaler.h"
 #include "programs/capture/scratch_directory.h"
@@ -40,12 +39,6 @@ struct SceneStart {
     uint64_t refresh;
 };
 std::vector<SceneStart> Scenes;
-
-void NoteScene(const char* name) {
-    const std::string text = name;
-    if (text.rfind("Page ", 0) == 0) return;  // the text pages belong to their scenes
-    Scenes.push_back({text, HeadlessRefreshCount()});
-}
 
 uint64_t FirstOf(const std::string& name) {
     for (const SceneStart& s : Scenes)
@@ -105,10 +98,11 @@ int main(int argc, char** argv) {
     try {
         // First run: where the scenes start and where the show ends.
         HeadlessReset();
-        SceneObserver = NoteScene;
         const HeadlessRunResult rehearsal = HeadlessRunShow();
-        SceneObserver = nullptr;
         if (rehearsal.exitStatus != 0) return Fail("the show ended with an error");
+        for (const HeadlessSceneStart& scene : rehearsal.scenes)
+            if (scene.name.rfind("Page ", 0) != 0)  // the text pages belong to their scenes
+                Scenes.push_back({scene.name, scene.refresh});
 
         std::map<uint64_t, size_t> tileOf;  // refresh -> tile index
         for (size_t i = 0; i < Scenes.size(); ++i) {

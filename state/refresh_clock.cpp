@@ -20,7 +20,6 @@ uint64_t ShiftForPulseLead(uint64_t ns, uint64_t leadNs) {
     return pulse - target;
 }
 
-bool RetraceOnAt(uint64_t ns) { return TicksAtNs(ns) % TicksPerRefresh < TicksPerPulse; }
 
 uint64_t RetraceIntervalAt(uint64_t ns) {
     const uint64_t ticks = TicksAtNs(ns);

@@ -15,7 +15,6 @@ uint64_t TicksAtNs(uint64_t ns);
 uint64_t NsAtTicks(uint64_t ticks);
 // Number of pulse starts at or before `ns` (refresh 0 starts at ns 0).
 uint64_t RefreshesStartedBy(uint64_t ns);
-bool RetraceOnAt(uint64_t ns);
 // The first ns after `ns` at which the retrace signal changes.
 uint64_t NextRetraceEdgeNs(uint64_t ns);
 // How far to move a clock that reads `ns` forward (less than a refresh) so that the

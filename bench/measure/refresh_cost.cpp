@@ -21,7 +21,6 @@
 
 #include "state/refresh_clock.h"
 #include "platform/headless/headless.h"
-#include "state/scene_marks.h"
 
 namespace {
 
@@ -42,8 +41,6 @@ struct SceneStart {
 };
 std::vector<SceneStart> Scenes;
 
-void NoteScene(const char* name) { Scenes.push_back({name, HeadlessRefreshCount()}); }
-
 // Processor time of each refresh of one whole show, heaviest first. The book-keeping
 // here is kept out of the figures: the clock is read again after it.
 std::vector<RefreshCost> OneRun() {
@@ -51,17 +48,16 @@ std::vector<RefreshCost> OneRun() {
     costs.reserve(12000);
     uint64_t previous = 0;
     HeadlessReset();
-    Scenes.clear();
-    SceneObserver = NoteScene;
     HeadlessSetSoundOutput(false, 0);
     HeadlessSetRefreshObserver([&](uint64_t number, const Refresh&) {
         const uint64_t now = ThreadCpuNs();
         if (number > 0) costs.push_back({now - previous, number});
         previous = ThreadCpuNs();
     });
-    HeadlessRunShow();
+    const HeadlessRunResult run = HeadlessRunShow();
     HeadlessReset();
-    SceneObserver = nullptr;
+    Scenes.clear();
+    for (const HeadlessSceneStart& scene : run.scenes) Scenes.push_back({scene.name, scene.refresh});
     std::sort(costs.begin(), costs.end(), [](const RefreshCost& a, const RefreshCost& b) { return a.ns > b.ns; });
     return costs;
 }

@@ -125,7 +125,7 @@ std::vector<uint8_t> GreyRamp8Bit(int count) {
 
 std::vector<uint8_t> PaletteTo8Bit(const Palette6& palette) {
     std::vector<uint8_t> rgb(768);
-    for (size_t i = 0; i < 768; ++i) rgb[i] = DacComponentTo8Bit(palette[i]);
+    for (size_t i = 0; i < 768; ++i) rgb[i] = DacTo8Bit(palette[i]);
     return rgb;
 }
 
@@ -134,8 +134,8 @@ bool WriteGimpPalette(const std::string& path, const std::string& name, const Pa
     out << "GIMP Palette\nName: " << name << "\nColumns: 16\n#\n";
     for (int i = 0; i < 256; ++i) {
         char line[64];
-        std::snprintf(line, sizeof line, "%3d %3d %3d\tIndex %d\n", DacComponentTo8Bit(palette[3 * i]),
-                      DacComponentTo8Bit(palette[3 * i + 1]), DacComponentTo8Bit(palette[3 * i + 2]), i);
+        std::snprintf(line, sizeof line, "%3d %3d %3d\tIndex %d\n", DacTo8Bit(palette[3 * i]),
+                      DacTo8Bit(palette[3 * i + 1]), DacTo8Bit(palette[3 * i + 2]), i);
         out << line;
     }
     out.close();
@@ -162,7 +162,7 @@ bool ReadGimpPalette(const std::string& path, Palette6* palette, std::string* er
         for (int k = 0; k < 3 && valid; ++k) {
             int six = -1;
             for (int c = 0; c < 64 && six < 0; ++c)
-                if (DacComponentTo8Bit(static_cast<uint8_t>(c)) == rgb[k]) six = c;
+                if (DacTo8Bit(static_cast<uint8_t>(c)) == rgb[k]) six = c;
             valid = six >= 0;
             if (valid) (*palette)[n++] = static_cast<uint8_t>(six);
         }

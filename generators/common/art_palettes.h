@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "video/dac_colour.h"
+
 using Palette6 = std::array<uint8_t, 768>;
 
 // The picture palette: background, title ramps, sun gold, font green-grey,
@@ -17,11 +19,9 @@ Palette6 BuildSunPalette();
 // A palette of `count` greys from black to white (for looking at 2-bit frames).
 std::vector<uint8_t> GreyRamp8Bit(int count);
 
-// 6-bit DAC component to 8-bit colour: (c * 255 + 31) / 63.
-inline uint8_t DacComponentTo8Bit(uint8_t c) { return static_cast<uint8_t>((c * 255u + 31u) / 63u); }
 // The palette as 8-bit RGB triples, as a PNG or a GIMP palette holds it.
 std::vector<uint8_t> PaletteTo8Bit(const Palette6& palette);
 
 bool WriteGimpPalette(const std::string& path, const std::string& name, const Palette6& palette, std::string* error);
-// Reads 256 entries back to 6-bit values (the exact inverse of DacComponentTo8Bit).
+// Reads 256 entries back to 6-bit values (the exact inverse of DacTo8Bit).
 bool ReadGimpPalette(const std::string& path, Palette6* palette, std::string* error);

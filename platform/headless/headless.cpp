@@ -16,6 +16,7 @@
 #include "platform/sound_output.h"
 #include "platform/time_of_day.h"
 #include "show/startup.h"
+#include "state/scene_marks.h"
 
 namespace {
 
@@ -159,6 +160,34 @@ void Rewind() {
     SoundDelivered = 0;
 }
 
+// While it lives, the run's scene starts are recorded into `scenes` before the
+// caller's own observer (if any) hears of them; the caller's observer is put back
+// however the run ends.
+class SceneRecording {
+public:
+    explicit SceneRecording(std::vector<HeadlessSceneStart>* scenes) : previous_(SceneObserver) {
+        Scenes = scenes;
+        CallerObserver = previous_;
+        SceneObserver = Note;
+    }
+    ~SceneRecording() {
+        SceneObserver = previous_;
+        Scenes = nullptr;
+        CallerObserver = nullptr;
+    }
+    SceneRecording(const SceneRecording&) = delete;
+    SceneRecording& operator=(const SceneRecording&) = delete;
+
+private:
+    static void Note(const char* name) {
+        Scenes->push_back({name, HeadlessRefreshCount(), HeadlessTimeNs()});
+        if (CallerObserver) CallerObserver(name);
+    }
+    static inline std::vector<HeadlessSceneStart>* Scenes = nullptr;
+    static inline SceneObserverFn CallerObserver = nullptr;
+    SceneObserverFn previous_;
+};
+
 }  // namespace
 
 // --- the platform operations -------------------------------------------------
@@ -292,6 +321,8 @@ HeadlessRunResult HeadlessRunShow() {
     Replaying = Releasing = false;
     for (;;) {
         Rewind();
+        result.scenes.clear();  // a replay marks its scenes again
+        const SceneRecording recording(&result.scenes);
         try {
             ShowMain();
         } catch (const HeadlessExit& exit) {

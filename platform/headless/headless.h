@@ -87,13 +87,23 @@ void HeadlessSetShownHook(std::function<void(uint64_t number, const Refresh& ref
 std::string HeadlessConsoleOutput();    // UTF-8, lines ended by "\n"
 std::string HeadlessWarnings();
 
+// A scene's start as the timeline marked it: its name, the refreshes sampled
+// before it and the virtual time.
+struct HeadlessSceneStart {
+    std::string name;
+    uint64_t refresh = 0;
+    uint64_t timeNs = 0;
+};
+
 struct HeadlessRunResult {
     int exitStatus = -1;
     std::string console;
     uint64_t refreshes = 0;
     uint64_t endTimeNs = 0;
+    std::vector<HeadlessSceneStart> scenes;  // every scene start, in order
 };
 // Rewinds the platform (virtual time 0, no refresh sampled, no key down, console
 // emptied; observers, key script and time of day kept), runs ShowMain in the
-// current directory until it exits, and reports how it ended.
+// current directory until it exits, and reports how it ended and where each scene
+// started. A SceneObserver set by the caller is still called at each start.
 HeadlessRunResult HeadlessRunShow();

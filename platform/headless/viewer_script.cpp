@@ -5,7 +5,6 @@
 
 #include "platform/headless/headless.h"
 #include "state/layout.h"
-#include "state/scene_marks.h"
 #include "show/startup.h"
 
 namespace {
@@ -16,9 +15,6 @@ SceneTable Scenes;
 ViewerState State;
 uint64_t ShownCount = 0;
 std::function<void(uint64_t, uint64_t, const Refresh&)> ShownObserver;
-
-SceneTable* Recording = nullptr;
-void RecordMark(const char* name) { Recording->marks.push_back({name, HeadlessRefreshCount()}); }
 
 void Show(uint64_t number, const Refresh& refresh) {
     if (ShownObserver) ShownObserver(ShownCount, number, refresh);
@@ -55,12 +51,8 @@ void OnShown(uint64_t number, const Refresh& refresh) {
 
 SceneTable HeadlessSceneTable() {
     SceneTable table;
-    const SceneObserverFn previous = SceneObserver;
-    Recording = &table;
-    SceneObserver = RecordMark;
     const HeadlessRunResult result = HeadlessRunShow();
-    SceneObserver = previous;
-    Recording = nullptr;
+    for (const HeadlessSceneStart& start : result.scenes) table.marks.push_back({start.name, start.refresh});
     table.lastRefresh = result.refreshes > 0 ? result.refreshes - 1 : 0;
     HeadlessReset();
     return table;

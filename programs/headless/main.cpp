@@ -17,20 +17,11 @@
 #include "platform/common/refresh_hash.h"
 #include "programs/common/standard_descriptors.h"
 #include "platform/headless/headless.h"
-#include "state/scene_marks.h"
 #include "programs/headless/options.h"
 #include "programs/headless/outputs.h"
 #include "tools/png_io.h"
 
 namespace {
-
-bool PrintScenes = false;
-
-void LogScene(const char* name) {
-    if (PrintScenes)
-        std::fprintf(stderr, "refresh %llu (%.3f s): %s\n", static_cast<unsigned long long>(HeadlessRefreshCount()),
-                     static_cast<double>(HeadlessTimeNs()) / 1e9, name);
-}
 
 void PutLe(std::vector<char>& out, uint32_t value, int bytes) {
     for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
@@ -78,7 +69,6 @@ int main(int argc, char** argv) {
     const std::string& pngDir = options.pngDir;
     const std::string& wavPath = options.wavPath;
     const std::string& hashPath = options.hashPath;
-    PrintScenes = options.scenes;
 
     if (!pngDir.empty() && !PrepareOutputDirectory(pngDir, &error)) OutputFault(error);
     PendingFile wav;
@@ -102,7 +92,6 @@ int main(int argc, char** argv) {
     }
     HeadlessSetTimeOfDay(options.seed);
     HeadlessSetKeyScript(options.keys);
-    SceneObserver = LogScene;
     std::vector<uint32_t> rgb(RefreshPixels);
     bool writeFailed = false;
     std::vector<char> hashes;  // "REFRESH HASH" lines
@@ -129,6 +118,10 @@ int main(int argc, char** argv) {
 
     const HeadlessRunResult result = HeadlessRunShow();
     std::fputs(result.console.c_str(), stdout);
+    if (options.scenes)
+        for (const HeadlessSceneStart& scene : result.scenes)
+            std::fprintf(stderr, "refresh %llu (%.3f s): %s\n", static_cast<unsigned long long>(scene.refresh),
+                         static_cast<double>(scene.timeNs) / 1e9, scene.name.c_str());
     std::fputs(HeadlessWarnings().c_str(), stderr);
     std::fprintf(stderr, "quillmoor-headless: ended with status %d after %llu refreshes (%.3f s of show)\n",
                  result.exitStatus, static_cast<unsigned long long>(result.refreshes),
