@@ -170,9 +170,17 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         uint32_t width = 0, height = 0;
         bool mute = false;
         uint32_t volume = 100;
+        std::optional<uint64_t> start = {};
+        std::string startScene = {};
     };
     const Case cases[] = {
         {{}, CommandLineRequest::Run, ""},
+        {{"--start", "1:06.2"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, 4639},
+        {{"--start-scene", "Page 3", "--start=5"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, 350},
+        {{"--start", "5", "--start-scene=12"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, {}, "12"},
+        {{"--start", "1:6"}, CommandLineRequest::BadUsage, "bad value '1:6' for '--start' (seconds or m:ss)"},
+        {{"--start", "-5"}, CommandLineRequest::BadUsage, "bad value '-5' for '--start' (seconds or m:ss)"},
+        {{"--start-scene="}, CommandLineRequest::BadUsage, "bad value '' for '--start-scene' (NAME|NUMBER)"},
         {{"--fullscreen"}, CommandLineRequest::Run, "", true},
         {{"--window", "640x480"}, CommandLineRequest::Run, "", false, 640, 480},
         {{"--window=1600x900", "--mute"}, CommandLineRequest::Run, "", false, 1600, 900, true},
@@ -206,9 +214,12 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         EXPECT_EQ(options.windowHeight, c.height) << joined;
         EXPECT_EQ(options.mute, c.mute) << joined;
         EXPECT_EQ(options.volume, c.volume) << joined;
+        EXPECT_EQ(options.startRefresh, c.start) << joined;
+        EXPECT_EQ(options.startScene, c.startScene) << joined;
     }
     // The help names every option and every exit status.
-    for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--help",
+    for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--start TIME",
+                             "--start-scene NAME|NUMBER", "Space", "Page Down", "Home", "--help",
                              "--version", "Escape", "F11", "Ctrl+C", "  0 ", "  1 ", "  2 ", "129", "130", "131", "143"})
         EXPECT_NE(std::string(IntroHelpText).find(word), std::string::npos) << word;
 }
