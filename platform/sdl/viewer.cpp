@@ -28,6 +28,7 @@ struct TableRunEnd {};
 
 std::mutex QueueLock;  // guards Queue
 std::deque<ViewerControl> Queue;
+std::atomic<bool> Queued{false};  // a control has come since the show's thread last looked: no lock per wait
 std::atomic<bool> Paused{false};         // read by the window thread to choose the keys it takes
 bool ControlKeyDown[SDL_NUM_SCANCODES] = {};  // window thread: presses taken as controls
 
@@ -71,6 +72,7 @@ Outcome ComposeQueued(ViewerState state) {
     Outcome outcome;
     outcome.state = state;
     std::lock_guard<std::mutex> guard(QueueLock);
+    Queued = false;  // what is queued now is taken here
     while (!Queue.empty()) {
         const ViewerControl control = Queue.front();
         if (!Scenes && NeedsScenes(control)) {
@@ -100,6 +102,20 @@ Outcome ComposeQueued(ViewerState state) {
 }
 
 void RecordMark(const char* name) { Scenes->marks.push_back({name, VirtualRefreshesStarted()}); }
+
+void MakeSceneTable();
+
+// Every control queued, applied from `state`; the scene table made on the way
+// when a control needs it (the show is not running then).
+Outcome TakeQueued(ViewerState state) {
+    Outcome first = ComposeQueued(state);
+    if (!first.needScenes) return first;
+    MakeSceneTable();
+    Outcome rest = ComposeQueued(first.state);
+    rest.changed = rest.changed || first.changed;
+    if (!rest.seekTo) rest.seekTo = first.seekTo;
+    return rest;
+}
 
 // The scene table from a hidden run of the whole show, on the calling thread.
 void MakeSceneTable() {
@@ -136,11 +152,7 @@ void HoldPaused() {
     for (;;) {
         SleepUntilClockNs(PlatformClockNs() + 1000000000u);
         TakeQuitRequest();
-        Outcome outcome = ComposeQueued(State);
-        if (outcome.needScenes) {
-            MakeSceneTable();
-            outcome = ComposeQueued(State);
-        }
+        const Outcome outcome = TakeQueued(State);
         if (outcome.quit) PlatformExit(0);
         if (!outcome.changed) continue;
         if (outcome.seekTo) {
@@ -184,6 +196,7 @@ bool HandleViewerKey(const SDL_KeyboardEvent& key) {
         std::lock_guard<std::mutex> guard(QueueLock);
         Queue.push_back(*control);
     }
+    Queued = true;
     WakeShowThread();
     return true;
 }
@@ -197,12 +210,7 @@ void NoteSampledRefresh(uint64_t refreshesStarted) {
 }
 
 void TakeViewerControls() {
-    bool queued = false;
-    {
-        std::lock_guard<std::mutex> guard(QueueLock);
-        queued = !Queue.empty();
-    }
-    if (queued) throw ViewerLeave{};  // applied once the running show is left
+    if (Queued.exchange(false)) throw ViewerLeave{};  // applied once the running show is left
 }
 
 void ViewerWentLive() {
@@ -220,11 +228,7 @@ void RunViewedShow() {
         }
         const bool wasPaused = PausedAfterReplay;
         PausedAfterReplay = false;
-        Outcome outcome = ComposeQueued(State);
-        if (outcome.needScenes) {
-            MakeSceneTable();
-            outcome = ComposeQueued(State);
-        }
+        const Outcome outcome = TakeQueued(State);
         if (outcome.quit) PlatformExit(0);
         if (outcome.seekTo) {
             ReplayTo(*outcome.seekTo, outcome.state.paused);

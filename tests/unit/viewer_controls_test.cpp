@@ -9,7 +9,9 @@
 #include <vector>
 
 #include "platform/common/refresh_hash.h"
+#include "platform/common/show_replay.h"
 #include "platform/common/viewer_controls.h"
+#include "platform/common/virtual_clock.h"
 #include "platform/headless/headless.h"
 #include "platform/headless/viewer_script.h"
 #include "tests/show/show_run.h"
@@ -251,3 +253,48 @@ TEST(ViewerScript, EscapeWhilePausedEndsAtOnceAndWhilePlayingIsTheShowsKey) {
 }
 
 }  // namespace
+
+// --- the replay a back end with a real clock runs up to a seek's target ----------
+
+namespace {
+
+std::vector<uint32_t> RenderedBlocks;
+uint64_t FakeRender(int16_t*, uint32_t frames) {
+    uint64_t first = 0;
+    for (uint32_t block : RenderedBlocks) first += block;
+    RenderedBlocks.push_back(frames);
+    return first;
+}
+
+}  // namespace
+
+TEST(ShowReplay, StopsAtTheTargetsPulseAndRendersTheMusicHeardBlockByBlock) {
+    ReplayBegin(10);
+    ASSERT_TRUE(ReplayActive());
+    EXPECT_EQ(ReplayClockNs(), 0u);
+    const uint64_t target = SampleNsOfRefresh(10);
+    EXPECT_FALSE(ReplayWaitUntil(target - 1)) << "a wait that ends before the target's pulse";
+    EXPECT_EQ(ReplayClockNs(), target - 1);
+    EXPECT_TRUE(ReplayWaitUntil(target + 5000000)) << "a wait past the target's pulse stops there";
+    EXPECT_FALSE(ReplayActive());
+    EXPECT_EQ(ReplayLiveNs(), target);
+    EXPECT_EQ(ReplayClockNs(), target);
+    EXPECT_EQ(VirtualRefreshesStarted(), 11u) << "refreshes 0 to 10 have been sampled";
+
+    RenderedBlocks.clear();
+    ExactSoundOpen(1000, 44100, FakeRender);
+    ASSERT_TRUE(ExactSoundIsOpen());
+    EXPECT_EQ(ExactSoundHeardFrames(1000 + 500000000), 22050u);
+    EXPECT_EQ(ExactSoundHeardFrames(1000 + 1000000000), 44100u);
+    EXPECT_EQ(ExactSoundHeardFrames(1000 + 999999999), 44099u) << "an earlier moment renders nothing more";
+    EXPECT_EQ(ExactSoundFramesRendered(), 44100u);
+    uint64_t total = 0;
+    for (uint32_t block : RenderedBlocks) {
+        EXPECT_LE(block, 1024u);
+        total += block;
+    }
+    EXPECT_EQ(total, 44100u);
+    ExactSoundClose();
+    EXPECT_FALSE(ExactSoundIsOpen());
+    VirtualClockReset();
+}
