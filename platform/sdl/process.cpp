@@ -125,7 +125,9 @@ void TakeQuitRequest() {
 // The text console is the terminal: code page 437 lines written as UTF-8. A line
 // that cannot be written (a closed pipe, a full device) is reported by PlatformExit.
 void PlatformConsoleLine(const uint8_t* cp437, size_t length) {
-    if (ReplayActive()) return;  // a hidden replay says nothing
+    // The scene table's hidden run says nothing. A replay after a seek reaches
+    // the end only when it was sought past the end: the slogan is then the show's.
+    if (ViewerTableRunActive()) return;
     const std::string line = Cp437ToUtf8(cp437, length);
     const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
                          std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
