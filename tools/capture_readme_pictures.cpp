@@ -2,7 +2,8 @@
 // itself on the headless platform with the capture's size rule.
 //
 //   DIR/contact-sheet.png  one frame from the middle of each scene, at 4:3, in
-//                          the order of the show
+//                          the order of the show; the turning emblem's frame is
+//                          the roundest within half a turn of its middle
 //   DIR/preview.webp       an animated preview: a few seconds of the turning sun
 //                          emblem and of the sun object, at half the refresh rate,
 //                          at the best WebP quality that stays under 2 MB
@@ -20,6 +21,7 @@
 #include "tools/capture/picture_scaler.h"
 #include "tools/capture/scratch_directory.h"
 #include "tools/capture/video_file.h"
+#include "tools/mask_aspect.h"
 #include "tools/png_io.h"
 #include "video/display.h"
 
@@ -45,6 +47,15 @@ void NoteScene(const char* name) {
     const std::string text = name;
     if (text.rfind("Page ", 0) == 0) return;  // the text pages belong to their scenes
     Scenes.push_back({text, HeadlessRefreshCount()});
+}
+
+// The emblem's square on screen (rows 36..163, columns 96..223) and its gold.
+constexpr int EmblemTop = 36, EmblemLeft = 96, EmblemSize = 128;
+constexpr uint64_t HalfTurn = 26;  // refreshes: the emblem turns once in 51.2
+
+double EmblemAspect(const Refresh& refresh) {
+    return MaskAspect(refresh.screen + 320 * EmblemTop + EmblemLeft, EmblemSize, EmblemSize, 320, 1.2,
+                      [](uint8_t v) { return v >= 64 && v <= 74; });
 }
 
 uint64_t FirstOf(const std::string& name) {
@@ -106,6 +117,11 @@ int main(int argc, char** argv) {
         // First run: where the scenes start and where the show ends.
         HeadlessReset();
         SceneObserver = NoteScene;
+        std::map<uint64_t, double> emblemAspects;  // refresh -> the turning emblem's aspect at 4:3
+        HeadlessSetRefreshObserver([&](uint64_t number, const Refresh& refresh) {
+            if (!Scenes.empty() && Scenes.back().name == "EmblemSpinScene")
+                emblemAspects[number] = EmblemAspect(refresh);
+        });
         const HeadlessRunResult rehearsal = HeadlessRunShow();
         SceneObserver = nullptr;
         if (rehearsal.exitStatus != 0) return Fail("the show ended with an error");
@@ -113,7 +129,16 @@ int main(int argc, char** argv) {
         std::map<uint64_t, size_t> tileOf;  // refresh -> tile index
         for (size_t i = 0; i < Scenes.size(); ++i) {
             const uint64_t end = i + 1 < Scenes.size() ? Scenes[i + 1].refresh : rehearsal.refreshes;
-            tileOf[(Scenes[i].refresh + end) / 2] = i;
+            uint64_t middle = (Scenes[i].refresh + end) / 2;
+            if (Scenes[i].name == "EmblemSpinScene") {
+                // The turning emblem is an oval at most turns: show it where it is roundest.
+                double best = 1e9;
+                for (uint64_t r = middle - HalfTurn; r <= middle + HalfTurn; ++r) {
+                    const auto a = emblemAspects.find(r);
+                    if (a != emblemAspects.end() && a->second > 0 && a->second < best) best = a->second, middle = r;
+                }
+            }
+            tileOf[middle] = i;
         }
         std::vector<uint64_t> preview;
         for (const char* scene : {"EmblemSpinScene", "SunObjectScene"})
