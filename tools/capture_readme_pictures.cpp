@@ -111,6 +111,7 @@ int main(int argc, char** argv) {
     const std::string sheetPath = dir + "/contact-sheet.png", previewPath = dir + "/preview.webp";
     std::string error;
     int quality = 0;
+    uint64_t emblemTile = 0;
     ScratchDirectory scratch;
     if (!scratch.Enter(&error)) return Fail(error);
     try {
@@ -138,6 +139,7 @@ int main(int argc, char** argv) {
                     if (a != emblemAspects.end() && a->second > 0 && a->second < best) best = a->second, middle = r;
                 }
             }
+            if (Scenes[i].name == "EmblemSpinScene") emblemTile = middle;
             tileOf[middle] = i;
         }
         std::vector<uint64_t> preview;
@@ -182,7 +184,10 @@ int main(int argc, char** argv) {
     } catch (const CaptureError& failure) {
         return Fail(failure.what());
     }
-    std::fprintf(stderr, "quillmoor-readme-pictures: wrote %s (%zu scenes) and %s (WebP quality %d)\n",
-                 sheetPath.c_str(), Scenes.size(), previewPath.c_str(), quality);
+    std::fprintf(stderr,
+                 "quillmoor-readme-pictures: wrote %s (%zu scenes, the turning emblem at refresh %llu) and %s "
+                 "(WebP quality %d)\n",
+                 sheetPath.c_str(), Scenes.size(), static_cast<unsigned long long>(emblemTile), previewPath.c_str(),
+                 quality);
     return 0;
 }
