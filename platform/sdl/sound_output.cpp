@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/common/heard_clock.h"
+#include "platform/common/stand_in_render.h"
 #include "platform/process.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/sound_server.h"
@@ -78,20 +79,8 @@ bool ServerAnswer(std::future<bool>& asked) {
     return asked.valid() ? asked.get() : SoundServerIsPipeWire(ServerAnswerMs);
 }
 
-void RecordStandIn(uint64_t first, uint32_t count) {
-    std::lock_guard<std::mutex> guard(ClockLock);
-    Clock.Delivered(PlatformClockNs(), first, count, false);
-}
-
 // Renders and throws away what is due on a stalled device's behalf at `nowNs`.
-void StandIn(uint64_t nowNs) {
-    uint64_t due = 0;
-    {
-        std::lock_guard<std::mutex> guard(ClockLock);
-        due = Clock.StandInFramesDue(nowNs);
-    }
-    RenderDiscarded(Render, due, RecordStandIn);
-}
+void StandIn(uint64_t nowNs) { RenderStandIn(Clock, ClockLock, nowNs, Render); }
 
 void SleepNs(uint64_t ns) {
     timespec span{static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)};
