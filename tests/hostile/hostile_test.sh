@@ -281,6 +281,37 @@ case_full_everywhere() {
     finish_case
 }
 
+# A picture dump onto a full file system: one line naming the system's cause, status 1.
+case_pictures_on_full_file_system() {
+    new_full_case "pictures onto a full file system" || return
+    mkdir "$run/pictures"
+    chown "$show_uid" "$run/pictures"
+    expected_snapshot=$(snapshot)
+    (
+        cd "$run" || exit 99
+        export TMPDIR="$tmp"
+        exec 1>"$case/out" 2>"$case/err"
+        as_show_user "$headless" --key 300:1 --png-dir pictures --refresh 10
+    )
+    status=$?
+    check_outcome 1 "" "$headless_end|^quillmoor-headless: pictures/refresh-000010.png: cannot be written \(No space left on device\)$"
+    grep -q "No space left on device" "$case/err" || fail "the cause is not named"
+    finish_case
+}
+
+# A read-only working directory under a umask of 0777: the private directory
+# mkdtemp makes is mode 0000 until the show gives its owner the rights back.
+case_read_only_directory_umask_0777() {
+    new_case "read-only directory, umask 0777"
+    chown 0 "$run" 2>/dev/null
+    chmod 555 "$run"
+    expected_snapshot=$(snapshot)
+    umask_value=0777 run_headless
+    check_outcome 0 "" "$headless_end"
+    chmod 755 "$run"
+    finish_case
+}
+
 case_umask() {
     new_case "umask $1"
     expected_snapshot=$(snapshot)
@@ -669,8 +700,10 @@ case_read_only_directory
 case_planted_in_sticky_directory
 case_full_working_directory
 case_full_everywhere
+case_pictures_on_full_file_system
 case_umask 0277
 case_umask 0777
+case_read_only_directory_umask_0777
 case_headless_closed_descriptors
 
 if [ -x "$intro" ] && start_display; then
