@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <future>
@@ -62,21 +63,26 @@ uint32_t QueueFramesOf(const char* driver, bool pipeWire, uint32_t samples) {
     return samples;
 }
 
-// Asks which server answers SDL's PulseAudio driver on a thread of its own, so that
-// the question takes no time beside SDL's own opening of the device; asked here
-// when no thread can be had.
-constexpr uint32_t ServerAnswerMs = 200;
+// Asks which server answers for SDL's PulseAudio driver on a thread of its own,
+// from the program's start, so that the question takes no time beside opening the
+// window; asked in PrepareSoundOutput when no thread can be had. A second is
+// enough for any server that works; one that has not answered by then holds
+// whoever waits for it for half a minute and more.
+constexpr uint32_t ServerAnswerMs = 1000;
 
-std::future<bool> AskServerAside() {
-    try {
-        return std::async(std::launch::async, SoundServerIsPipeWire, ServerAnswerMs);
-    } catch (const std::system_error&) {
-        return {};
-    }
-}
+std::future<SoundServerAnswer> ServerQuestion;
+bool ServerAsked = false;  // the question was started, or asked in place
+SoundServerAnswer Server = SoundServerAnswer::None;
 
-bool ServerAnswer(std::future<bool>& asked) {
-    return asked.valid() ? asked.get() : SoundServerIsPipeWire(ServerAnswerMs);
+// Whether SDL would reach for the PulseAudio server: its PulseAudio or PipeWire
+// driver, or ALSA, whose default device is PulseAudio's plugin on a desktop. Not
+// when a driver of another kind is chosen (SDL_AUDIODRIVER).
+bool ServerMatters() {
+    const char* chosen = std::getenv("SDL_AUDIODRIVER");
+    if (!chosen || chosen[0] == '\0') return true;
+    for (const char* name : {"pulseaudio", "pipewire", "alsa"})
+        if (SDL_strcasecmp(chosen, name) == 0) return true;
+    return false;
 }
 
 // Renders and throws away what is due on a stalled device's behalf at `nowNs`.
@@ -133,7 +139,10 @@ void SilenceAlsaMessages() {
 
 // No real device: the player runs its silent device; the user hears why, once.
 bool NoDevice() {
-    PlatformWarn("no sound output could be opened; the show plays silently");
+    if (Server == SoundServerAnswer::Silent)
+        PlatformWarn("the sound server does not answer; the show plays silently");
+    else
+        PlatformWarn("no sound output could be opened; the show plays silently");
     return false;
 }
 
@@ -144,8 +153,22 @@ void ChooseSoundOutput(bool wanted, uint32_t levelPercent) {
     LevelPercent = levelPercent < 100 ? levelPercent : 100;
 }
 
+void AskSoundServerAside() {
+    if (!Wanted || !ServerMatters()) return;
+    ServerAsked = true;
+    try {
+        ServerQuestion = std::async(std::launch::async, AskSoundServer, ServerAnswerMs);
+    } catch (const std::system_error&) {
+        // No thread: PrepareSoundOutput asks.
+    }
+}
+
 void PrepareSoundOutput() {
-    if (!Wanted || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!Wanted) return;
+    if (ServerAsked) Server = ServerQuestion.valid() ? ServerQuestion.get() : AskSoundServer(ServerAnswerMs);
+    // A server that took the connection and never answered would hold SDL's
+    // opening of the device for half a minute: SDL audio is not started at all.
+    if (Server == SoundServerAnswer::Silent || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     AudioStarted = true;
     SilenceAlsaMessages();
 }
@@ -163,12 +186,10 @@ bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     wanted.callback = FillDeviceBuffer;
     SDL_AudioSpec granted{};
     Render = render;
-    const bool pulse = std::strcmp(driver, "pulseaudio") == 0;
-    std::future<bool> server = pulse ? AskServerAside() : std::future<bool>{};
+    const bool pipeWire = std::strcmp(driver, "pulseaudio") == 0 && Server == SoundServerAnswer::PipeWire;
     // No changes allowed: SDL converts to whatever the device really runs at.
     const uint64_t openNs = PlatformClockNs();
     Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
-    const bool pipeWire = pulse && ServerAnswer(server);
     if (Device == 0) return NoDevice();
     {
         std::lock_guard<std::mutex> guard(ClockLock);

@@ -48,6 +48,7 @@ chmod 755 "$work"
 xvfb_pid=""
 show_pid=""
 watch_pid=""
+listener_pid=""
 other_xvfb_pids=()
 slogan_pids=()
 failures=0
@@ -58,6 +59,7 @@ results=()
 cleanup() {
     [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
     [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
+    [ -n "$listener_pid" ] && kill "$listener_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     for p in "${other_xvfb_pids[@]}" "${slogan_pids[@]}"; do kill "$p" 2>/dev/null; done
     for m in $(awk -v w="$work" 'index($2, w) == 1 { print $2 }' /proc/mounts | sort -r); do umount "$m"; done
@@ -694,6 +696,72 @@ finish_slogan_cases() {
     done
 }
 
+# A PulseAudio server at `$1` that takes every connection and never answers; sets
+# listener_pid once the socket is there.
+start_silent_server() {
+    python3 -c '
+import os, socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(16)
+open(sys.argv[1] + ".ready", "w").close()
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$1" &
+    listener_pid=$!
+    for _ in $(seq 100); do
+        [ -e "$1.ready" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# The sound server takes the connection and never answers, with SDL_AUDIODRIVER
+# `$1` (empty: unset, SDL's PulseAudio attempt then ALSA's default device): the
+# window comes within 2 s, one line says the show plays silently, and SIGTERM ends
+# it within a second.
+case_silent_sound_server() {
+    local driver=$1
+    new_case "a sound server that never answers, SDL_AUDIODRIVER ${driver:-unset}"
+    local socket="$work/silent-$(basename "$case").socket"
+    if ! start_silent_server "$socket"; then
+        fail "the silent server did not start"
+        finish_case
+        return
+    fi
+    expected_snapshot=$(snapshot)
+    local saved_driver=$SDL_AUDIODRIVER
+    if [ -n "$driver" ]; then export SDL_AUDIODRIVER=$driver; else unset SDL_AUDIODRIVER; fi
+    export PULSE_SERVER="unix:$socket"
+    local started
+    started=$(date +%s%N)
+    start_intro
+    export SDL_AUDIODRIVER=$saved_driver
+    unset PULSE_SERVER
+    if wait_for_window; then
+        local shown_ms=$((($(date +%s%N) - started) / 1000000))
+        note="window after $shown_ms ms"
+        [ "$shown_ms" -le 2000 ] || fail "the window took $shown_ms ms"
+        sleep 0.3
+        local asked
+        asked=$(date +%s%N)
+        kill -TERM "$show_pid"
+        wait_for_end 10
+        local ended_ms=$((($(date +%s%N) - asked) / 1000000))
+        note+=", ended $ended_ms ms after SIGTERM"
+        [ "$ended_ms" -le 1000 ] || fail "SIGTERM took $ended_ms ms"
+    else
+        fail "no window appeared"
+        wait_for_end 1
+    fi
+    kill "$listener_pid" 2>/dev/null
+    wait "$listener_pid" 2>/dev/null
+    check_outcome 143 "" "^quillmoor-intro: the sound server does not answer; the show plays silently$"
+    [ "$(grep -c . "$case/err")" = 1 ] || fail "not one line on standard error"
+    finish_case
+}
+
 # --- the table -----------------------------------------------------------------------
 case_reference
 case_read_only_directory
@@ -723,6 +791,8 @@ if [ -x "$intro" ] && start_display; then
     case_second_signal TERM 143
     case_small_screen
     case_thread_limit
+    case_silent_sound_server ""
+    case_silent_sound_server pulseaudio
     finish_slogan_cases
 else
     skip_case "the cases in a window" "no quillmoor-intro or no virtual display"
