@@ -75,7 +75,7 @@ bool IsPictureOfRun(const std::string& name, const void* context) {
 
 // An output that cannot be made: one line, status 2, before any work.
 [[noreturn]] void OutputFault(const std::string& error) {
-    std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+    std::fprintf(stderr, "quillmoor-headless: %s\n", EscapedText(error).c_str());
     std::exit(2);
 }
 
@@ -121,7 +121,7 @@ int main(int argc, char** argv) {
             char name[64];
             std::snprintf(name, sizeof name, "/refresh-%06llu.png", static_cast<unsigned long long>(number));
             if (!WriteRgbPng(pngDir + name, RefreshWidth, RefreshLines, rgb.data(), PngCompression::Fastest, &error)) {
-                if (!writeFailed) std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+                if (!writeFailed) std::fprintf(stderr, "quillmoor-headless: %s\n", EscapedText(error).c_str());
                 writeFailed = true;
             }
         });
@@ -139,11 +139,11 @@ int main(int argc, char** argv) {
                  result.exitStatus, static_cast<unsigned long long>(result.refreshes),
                  static_cast<double>(result.endTimeNs) / 1e9);
     if (!hashPath.empty() && !CommitPendingFile(&hashFile, hashes, &error)) {
-        std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+        std::fprintf(stderr, "quillmoor-headless: %s\n", EscapedText(error).c_str());
         return 1;
     }
     if (!wavPath.empty() && !CommitPendingFile(&wav, WavBytes(audio), &error)) {
-        std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+        std::fprintf(stderr, "quillmoor-headless: %s\n", EscapedText(error).c_str());
         return 1;
     }
     // The slogan the user was meant to read and did not get: never a silent success.
