@@ -314,6 +314,51 @@ case_read_only_directory_umask_0777() {
     finish_case
 }
 
+# SIGKILL as the show makes its private directory (the working directory read-only):
+# what it leaves in $TMPDIR is swept by the next start, which finds it unlocked.
+case_killed_at_private_copy() {
+    new_case "SIGKILL as the private copy is made, then a later start"
+    chown 0 "$run" 2>/dev/null
+    chmod 555 "$run"
+    expected_snapshot=$(snapshot)
+    local tries=0 left=""
+    while [ $tries -lt 5 ] && [ -z "$left" ]; do
+        tries=$((tries + 1))
+        rm -f "$case/events"
+        mkfifo "$case/events"
+        inotifywait -m -e create --format '%f' "$tmp" >"$case/events" 2>"$case/inotify.log" &
+        watch_pid=$!
+        exec 4<"$case/events"
+        for _ in $(seq 100); do
+            grep -q 'Watches established' "$case/inotify.log" 2>/dev/null && break
+            sleep 0.05
+        done
+        (cd "$run" && TMPDIR="$tmp" exec setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- \
+            "$headless" --key 300:1 >"$case/out" 2>"$case/err") &
+        show_pid=$!
+        local name
+        while read -r -t 20 -u 4 name; do
+            if [[ $name == quillmoor-* ]]; then
+                kill -STOP "$show_pid" 2>/dev/null
+                kill -KILL "$show_pid" 2>/dev/null
+                break
+            fi
+        done
+        wait "$show_pid" 2>/dev/null
+        show_pid=""
+        stop_watching
+        left=$(ls -A "$tmp")
+    done
+    note="a directory left after $tries kill(s)"
+    [ -n "$left" ] || { note="the kill never came while the directory existed in $tries tries"; }
+    sleep 2.2  # the sweep leaves directories younger than a second alone
+    umask_value=022 run_headless
+    check_outcome 0 "" "$headless_end"
+    [ -z "$(ls -A "$tmp")" ] || fail "left in \$TMPDIR: $(ls -A "$tmp")"
+    chmod 755 "$run"
+    finish_case
+}
+
 case_umask() {
     new_case "umask $1"
     expected_snapshot=$(snapshot)
@@ -772,6 +817,7 @@ case_pictures_on_full_file_system
 case_umask 0277
 case_umask 0777
 case_read_only_directory_umask_0777
+case_killed_at_private_copy
 case_headless_closed_descriptors
 
 if [ -x "$intro" ] && start_display; then
