@@ -83,6 +83,11 @@ void AskSoundServerAside();
 // the show then plays silently, and SoundOutputOpen says why.
 void PrepareSoundOutput();
 
+// Window thread: SDL says an audio device is gone (SDL_AUDIODEVICEREMOVED). For the
+// show's output (its sound server killed or restarted) one line says the show
+// plays on silently; the music's timing holds.
+void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event);
+
 // --- clock.cpp --------------------------------------------------------------------
 
 // Sets the clock's zero to now. Called once by main before the show's thread starts.

@@ -33,6 +33,9 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_KEYUP:
             HandleKeyEvent(event.key);
             break;
+        case SDL_AUDIODEVICEREMOVED:
+            HandleSoundDeviceRemoved(event.adevice);
+            break;
         default:
             TakeWakeEvent(event);  // the show's thread has something for the window
             break;

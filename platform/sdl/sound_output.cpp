@@ -31,7 +31,8 @@ bool Wanted = true;          // false with --mute: no sound output is opened
 uint32_t LevelPercent = 100;  // the output level, after the show's own volume
 bool AudioStarted = false;   // SDL audio is up (PrepareSoundOutput)
 
-SDL_AudioDeviceID Device = 0;
+std::atomic<SDL_AudioDeviceID> Device{0};  // opened on the show's thread, looked at by the window's
+std::atomic<bool> LossTold{false};
 SoundRenderFn Render = nullptr;
 // Closing: SDL may call the callback many more times while the device closes (with
 // ALSA's null device thousands of times), so nothing is held back then.
@@ -197,6 +198,13 @@ bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     }
     SDL_PauseAudioDevice(Device, 0);
     return true;
+}
+
+void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event) {
+    if (event.iscapture || event.which != Device.load() || Device.load() == 0) return;
+    // SDL goes on calling back at the device's pace with nowhere to play, so the
+    // show keeps the music's timing; the listener is told why it went quiet.
+    if (!LossTold.exchange(true)) PlatformWarn("the sound output was lost; the show plays on silently");
 }
 
 void SoundOutputClose() {

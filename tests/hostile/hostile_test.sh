@@ -49,6 +49,7 @@ xvfb_pid=""
 show_pid=""
 watch_pid=""
 listener_pid=""
+pulse_pid=""
 other_xvfb_pids=()
 slogan_pids=()
 failures=0
@@ -60,6 +61,7 @@ cleanup() {
     [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
     [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
     [ -n "$listener_pid" ] && kill "$listener_pid" 2>/dev/null
+    [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     for p in "${other_xvfb_pids[@]}" "${slogan_pids[@]}"; do kill "$p" 2>/dev/null; done
     for m in $(awk -v w="$work" 'index($2, w) == 1 { print $2 }' /proc/mounts | sort -r); do umount "$m"; done
@@ -807,6 +809,65 @@ case_silent_sound_server() {
     finish_case
 }
 
+# A private PulseAudio server with a null sink, its socket `$1`/native; sets
+# pulse_pid once it answers.
+start_private_pulse() {
+    mkdir -p "$1"
+    HOME="$1" XDG_RUNTIME_DIR="$1" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no -F /dev/null \
+        --load="module-native-protocol-unix socket=$1/native auth-anonymous=1" --load=module-null-sink \
+        >"$1/log" 2>&1 &
+    pulse_pid=$!
+    for _ in $(seq 100); do
+        PULSE_SERVER="unix:$1/native" HOME="$1" pactl info >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# The sound server killed mid-show: one line says the show plays on silently, and
+# the show goes on (SIGTERM after it still ends it with 143).
+case_sound_server_killed() {
+    new_case "the sound server killed mid-show"
+    if ! command -v pulseaudio >/dev/null; then
+        skip_case "$case_name" "no pulseaudio"
+        return
+    fi
+    local server="$work/pulse-$(basename "$case")"
+    if ! start_private_pulse "$server"; then
+        fail "the private PulseAudio server did not start: $(head -c 300 "$server/log")"
+        finish_case
+        return
+    fi
+    expected_snapshot=$(snapshot)
+    local saved_driver=$SDL_AUDIODRIVER
+    export SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$server/native"
+    HOME="$server" start_intro
+    export SDL_AUDIODRIVER=$saved_driver
+    unset PULSE_SERVER
+    if wait_for_window; then
+        sleep 2
+        [ -s "$case/err" ] && fail "the sound output did not open: $(head -c 300 "$case/err")"
+        kill -KILL "$pulse_pid"
+        wait "$pulse_pid" 2>/dev/null
+        local told=""
+        for _ in $(seq 20); do
+            grep -q 'lost' "$case/err" && { told=1; break; }
+            sleep 0.1
+        done
+        [ -n "$told" ] || fail "no line within 2 s of the server's death"
+        sleep 1
+        kill -0 "$show_pid" 2>/dev/null || fail "the show ended with its sound server"
+        kill -TERM "$show_pid"
+    else
+        fail "no window appeared"
+        kill "$pulse_pid" 2>/dev/null
+    fi
+    wait_for_end 10
+    check_outcome 143 "" "^quillmoor-intro: the sound output was lost; the show plays on silently$"
+    [ "$(grep -c . "$case/err")" = 1 ] || fail "not one line on standard error"
+    finish_case
+}
+
 # --- the table -----------------------------------------------------------------------
 case_reference
 case_read_only_directory
@@ -839,6 +900,7 @@ if [ -x "$intro" ] && start_display; then
     case_thread_limit
     case_silent_sound_server ""
     case_silent_sound_server pulseaudio
+    case_sound_server_killed
     finish_slogan_cases
 else
     skip_case "the cases in a window" "no quillmoor-intro or no virtual display"
