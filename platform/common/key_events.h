@@ -13,7 +13,7 @@
 #pragma once
 #include <cstdint>
 
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 
 class KeyEvents {
 public:
