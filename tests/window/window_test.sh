@@ -176,7 +176,8 @@ done <<EOF
 --fullscreen --help|0|usage: .*|
 --bogus|2||quillmoor-intro: unknown option '--bogus' usage: quillmoor-intro \[--fullscreen\] .*
 --help --bogus|2||$usage_pattern
---window 640|2||quillmoor-intro: bad value '640' for '--window' \(WIDTHxHEIGHT\) usage: .*
+--window 640|2||quillmoor-intro: bad value '640' for '--window' \(WIDTHxHEIGHT, each 32 to 16384\) usage: .*
+--window 10x10|2||quillmoor-intro: bad value '10x10' for '--window' \(WIDTHxHEIGHT, each 32 to 16384\) usage: .*
 --volume 101|2||quillmoor-intro: bad value '101' for '--volume' \(0\.\.100\) usage: .*
 --volume|2||quillmoor-intro: '--volume' needs a value \(0\.\.100\) usage: .*
 --mute=yes|2||$usage_pattern
