@@ -335,8 +335,7 @@ case_killed_at_private_copy() {
             grep -q 'Watches established' "$case/inotify.log" 2>/dev/null && break
             sleep 0.05
         done
-        (cd "$run" && TMPDIR="$tmp" exec setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- \
-            "$headless" --key 300:1 >"$case/out" 2>"$case/err") &
+        (cd "$run" && TMPDIR="$tmp" as_show_user "$headless" --key 300:1 >"$case/out" 2>"$case/err") &
         show_pid=$!
         local name
         while read -r -t 20 -u 4 name; do
@@ -352,7 +351,13 @@ case_killed_at_private_copy() {
         left=$(ls -A "$tmp")
     done
     note="a directory left after $tries kill(s)"
-    [ -n "$left" ] || { note="the kill never came while the directory existed in $tries tries"; }
+    if [ -z "$left" ]; then
+        # The kill never came in time: what it would have left, made by hand.
+        note="the kill never came while the directory existed in $tries tries; a leftover planted"
+        mkdir -m 700 "$tmp/quillmoor-KILLED"
+        cp "$source_dir/assets/quillmoor.s3m" "$tmp/quillmoor-KILLED/ripperss.uck"
+        chown -R "$show_uid" "$tmp/quillmoor-KILLED" 2>/dev/null
+    fi
     sleep 2.2  # the sweep leaves directories younger than a second alone
     umask_value=022 run_headless
     check_outcome 0 "" "$headless_end"
