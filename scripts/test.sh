@@ -14,29 +14,38 @@ jobs=$(nproc)
 # Warnings in the project's own code fail the test build; the presets alone (as
 # scripts/play.sh uses them) switch that off again, so a newer compiler's new
 # warning never stops someone from playing the show.
-for preset in release sanitize; do
-    cmake --preset "$preset" -DQUILLMOOR_TESTS=ON -DQUILLMOOR_BENCHMARKS=ON -DQUILLMOOR_WERROR=ON >/dev/null
-    cmake --build --preset "$preset" -j "$jobs"
-done
+configure() {
+    cmake --preset "$1" -DQUILLMOOR_TESTS=ON -DQUILLMOOR_BENCHMARKS=ON -DQUILLMOOR_WERROR=ON >/dev/null
+}
 
-# Both builds' tests at once, and the install test beside them: the long ones are
-# real-time runs of the show that mostly wait, so the machine has room for the rest.
-# Each log is shown whole when its part has finished, one after the other.
+# The release build's tests and the install test start as soon as that build is
+# done, beside the sanitizer build and then its tests: the long tests are real-time
+# runs of the show that mostly wait, and hold under load. Each log is shown whole
+# when its part has finished.
 logs=$(mktemp -d /tmp/quillmoor-test-XXXXXX)
-trap 'rm -rf "$logs"' EXIT
+pids=()
+trap 'for p in "${pids[@]}"; do kill "$p" 2>/dev/null; done; rm -rf "$logs"' EXIT
+configure release
+cmake --build --preset release -j "$jobs"
 ctest --preset release -j "$jobs" >"$logs/release" 2>&1 &
 release_pid=$!
-ASAN_OPTIONS=detect_leaks=1 ctest --preset sanitize -j "$jobs" >"$logs/sanitize" 2>&1 &
-sanitize_pid=$!
 tests/install/install_test.sh build/release >"$logs/install" 2>&1 &
 install_pid=$!
+pids=("$release_pid" "$install_pid")
+configure sanitize
+cmake --build --preset sanitize -j "$jobs"
+ASAN_OPTIONS=detect_leaks=1 ctest --preset sanitize -j "$jobs" >"$logs/sanitize" 2>&1 &
+sanitize_pid=$!
+pids+=("$sanitize_pid")
+
 failed=()
-for part in release sanitize install; do
+for part in release install sanitize; do
     pid_name=${part}_pid
     if wait "${!pid_name}"; then status=passed; else status=FAILED; failed+=("$part"); fi
     echo "=== $part tests: $status"
     cat "$logs/$part"
 done
+pids=()
 if [ ${#failed[@]} -gt 0 ]; then
     echo "FAILED: ${failed[*]}" >&2
     exit 1
