@@ -3,7 +3,8 @@
 # end-to-end tests, the real-window test, the web page's tests (its music rules in
 # Node.js, the page in headless Chromium; they build the page), the install and
 # Debian package test,
-# and the tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer.
+# the tests again in a build with AddressSanitizer and UndefinedBehaviorSanitizer,
+# and the window test in one with ThreadSanitizer.
 # Tests and benchmarks are asked for, so that a missing package stops here
 # instead of leaving them out.
 set -euo pipefail
@@ -37,9 +38,15 @@ cmake --build --preset sanitize -j "$jobs"
 ASAN_OPTIONS=detect_leaks=1 ctest --preset sanitize -j "$jobs" >"$logs/sanitize" 2>&1 &
 sanitize_pid=$!
 pids+=("$sanitize_pid")
+# ThreadSanitizer over the desktop program's threads: the window test, real sound included.
+configure tsan
+cmake --build --preset tsan -j "$jobs"
+ctest --preset tsan >"$logs/tsan" 2>&1 &
+tsan_pid=$!
+pids+=("$tsan_pid")
 
 failed=()
-for part in release install sanitize; do
+for part in release install sanitize tsan; do
     pid_name=${part}_pid
     if wait "${!pid_name}"; then status=passed; else status=FAILED; failed+=("$part"); fi
     echo "=== $part tests: $status"
