@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "music/player.h"
+#include "platform/player.h"
 #include "platform/headless/headless.h"
 #include "tests/show/show_run.h"
 

@@ -81,28 +81,32 @@ const std::set<std::string> NotSpoiled = {
     "(anonymous namespace)::FaultDetail", "(anonymous namespace)::LoadName", "(anonymous namespace)::NamePending",
     "(anonymous namespace)::Private", "(anonymous namespace)::CopyDescriptor"};
 
-// The data symbols (initialised or not, global or file-local) the show's object files define.
+// The data symbols (initialised or not, global or file-local) the object files of the
+// show's layers define.
 std::set<std::string> ShowGlobals() {
     std::set<std::string> names;
-    const std::filesystem::path objects = QUILLMOOR_BINARY_DIR "/CMakeFiles/quillmoor_show.dir";
-    for (const auto& entry : std::filesystem::recursive_directory_iterator(objects)) {
-        if (entry.path().extension() != ".o") continue;
-        const std::string command = "nm -C --defined-only '" + entry.path().string() + "'";
-        FILE* nm = popen(command.c_str(), "r");
-        if (!nm) continue;
-        char line[1024];
-        while (std::fgets(line, sizeof line, nm)) {
-            std::string text(line);
-            if (!text.empty() && text.back() == '\n') text.pop_back();
-            const size_t type = text.find(' ');
-            if (type == std::string::npos || type + 3 > text.size()) continue;
-            const char kind = text[type + 1];
-            const std::string name = text.substr(type + 3);
-            if (std::string("bBdD").find(kind) == std::string::npos) continue;
-            if (name.rfind("guard variable", 0) == 0 || name.find("__") != std::string::npos) continue;
-            names.insert(name);
+    for (const char* layer : {"state", "video", "assets", "effects", "show"}) {
+        const std::filesystem::path objects = std::string(QUILLMOOR_BINARY_DIR "/CMakeFiles/quillmoor_") + layer + ".dir";
+        if (!std::filesystem::is_directory(objects)) continue;
+        for (const auto& entry : std::filesystem::recursive_directory_iterator(objects)) {
+            if (entry.path().extension() != ".o") continue;
+            const std::string command = "nm -C --defined-only '" + entry.path().string() + "'";
+            FILE* nm = popen(command.c_str(), "r");
+            if (!nm) continue;
+            char line[1024];
+            while (std::fgets(line, sizeof line, nm)) {
+                std::string text(line);
+                if (!text.empty() && text.back() == '\n') text.pop_back();
+                const size_t type = text.find(' ');
+                if (type == std::string::npos || type + 3 > text.size()) continue;
+                const char kind = text[type + 1];
+                const std::string name = text.substr(type + 3);
+                if (std::string("bBdD").find(kind) == std::string::npos) continue;
+                if (name.rfind("guard variable", 0) == 0 || name.find("__") != std::string::npos) continue;
+                names.insert(name);
+            }
+            pclose(nm);
         }
-        pclose(nm);
     }
     return names;
 }
