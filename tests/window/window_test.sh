@@ -359,8 +359,16 @@ for case in "ALSA's null device|alsa|AUDIODEV=null" "a private PulseAudio server
         fail "$what: the server did not start: $(head -c 300 "$work/pulse.log")"
         continue
     fi
+    # In a sanitizer build: SDL's pulseaudio driver drops two of its libpulse
+    # operations (88 bytes each, allocated by pa_xmalloc) without releasing them,
+    # one from its device-watching thread; they are SDL's, not the show's.
+    leaks=${LSAN_OPTIONS:-}
+    if [ "$driver" = pulseaudio ]; then
+        { cat "$work/lsan.supp"; echo 'leak:pa_xmalloc'; } >"$work/lsan-pulse.supp"
+        leaks="${leaks:+$leaks:}suppressions=$work/lsan-pulse.supp"
+    fi
     run_dir=$(mktemp -d -p "$work" run.XXXX)
-    (cd "$run_dir" && exec env SDL_AUDIODRIVER="$driver" "$setting" "$program" --window 640x480 \
+    (cd "$run_dir" && exec env LSAN_OPTIONS="$leaks" SDL_AUDIODRIVER="$driver" "$setting" "$program" --window 640x480 \
         >"$work/stdout" 2>"$work/stderr") &
     show_pid=$!
     if ! wait_for_window; then
