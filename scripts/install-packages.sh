@@ -10,7 +10,7 @@ play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-d
 # Emscripten for the page (it brings Node.js, which also runs the page's tests).
 web_packages=(emscripten node-acorn)
 # Chromium for the browser test.
-test_packages=(chromium googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox
+test_packages=(chromium googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libxext-dev xmp openmpt123 sox
                libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
                dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools evilwm pulseaudio)
 

@@ -260,9 +260,12 @@ async function wholeShow(pictures) {
 // the music a few milliseconds after the pulse, on the virtual clock at the pulse).
 function comparePictures(pictures) {
     const refreshAtMusicFrame = frame => Math.max(0, Math.round(frame / FramesPerRefresh) - 1);
+    // Refresh 0 is new: before it the display is the cleared start, never sampled,
+    // and the backdrop is drawn within the first pulse (the show's first query
+    // answers at once).
     const nativeFirstChange = i => {
-        let n = Math.max(1, nativeScenes[i].refresh);
-        while (n < nativeHashes.length && nativeHashes[n] === nativeHashes[n - 1]) ++n;
+        let n = nativeScenes[i].refresh;
+        while (n > 0 && n < nativeHashes.length && nativeHashes[n] === nativeHashes[n - 1]) ++n;
         return n;
     };
     const ByMusic = new Set(['ClosingFadeScene']), NearMusic = [0, -1, 1, -2, 2];

@@ -385,8 +385,8 @@ if [ -x "$headless" ]; then
     # The emblem's first refresh, and the white-out's first with the one before and after.
     mkdir -p "$work/controls-ref"
     (cd "$work/controls-ref" &&
-        "$headless" --png-dir . --refresh 252 --refresh 728 --refresh 729 --refresh 730 --scenes 2>"$work/scenes.txt" >/dev/null)
-    grep -q '^refresh 252 .*: EmblemSpinScene$' "$work/scenes.txt" && grep -q '^refresh 729 .*: WhiteOutScene$' "$work/scenes.txt" ||
+        "$headless" --png-dir . --refresh 253 --refresh 728 --refresh 729 --refresh 730 --scenes 2>"$work/scenes.txt" >/dev/null)
+    grep -q '^refresh 253 .*: EmblemSpinScene$' "$work/scenes.txt" && grep -q '^refresh 729 .*: WhiteOutScene$' "$work/scenes.txt" ||
         fail "controls: the scenes no longer start where this test expects: $(head -c 300 "$work/scenes.txt")"
     start_show --start-scene EmblemSpinScene
     if ! wait_for_window; then
@@ -406,14 +406,14 @@ if [ -x "$headless" ]; then
         xdotool windowsize "$id" 800 600      # the window answers while paused
         wait_for_refresh 728 800x600+0+0 "resized while paused"
         xdotool key Prior                     # the current scene's start: the emblem's
-        wait_for_refresh 252 800x600+0+0 "Page Up while paused"
-        xdotool key space                     # on from 253: the emblem turns
+        wait_for_refresh 253 800x600+0+0 "Page Up while paused"
+        xdotool key space                     # on from 254: the emblem turns
         sleep 1
         import -window "$id" "$work/controls.png"
         convert "$work/controls.png" -crop 800x600+0+0 +repage -define sample:offset=75 -sample '320x400!' \
             "$work/controls-read.png"
-        [ "$(compare -metric AE "$work/controls-ref/refresh-000252.png" "$work/controls-read.png" null: 2>&1)" != 0 ] ||
-            fail "resumed: the picture stays on refresh 252"
+        [ "$(compare -metric AE "$work/controls-ref/refresh-000253.png" "$work/controls-read.png" null: 2>&1)" != 0 ] ||
+            fail "resumed: the picture stays on refresh 253"
         kill -0 "$show_pid" 2>/dev/null || fail "resumed: the show ended"
         xdotool key space                     # paused again: Escape now ends the program at once
         sleep 0.3
