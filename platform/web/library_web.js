@@ -14,5 +14,6 @@ mergeInto(LibraryManager.library, {
     WebWallCentiseconds: function() { return Math.floor(Date.now() / 10) % 4294967296; },
     WebSceneStarted: function(name, refresh) { QuillmoorPage.sceneStarted(UTF8ToString(name), refresh); },
     WebRefreshSampled: function(number, lateMs) { QuillmoorPage.refreshSampled(number, lateMs); },
+    WebTestRefused: function(reason) { QuillmoorPage.refused(UTF8ToString(reason)); },
     WebTestRefreshHash: function(number, hash) { QuillmoorPage.test.hashes[number] = UTF8ToString(hash); },
 });

@@ -60,16 +60,29 @@ foreach(pre ${WEB_PRE_JS})
 endforeach()
 target_link_options(quillmoor-web PRIVATE ${WEB_LINK_OPTIONS})
 
-# The page's other files beside the program.
-set(PAGE_FILES
-  ${CMAKE_SOURCE_DIR}/platform/web/page/index.html
+# The page's other files beside the program: its page scripts, style and icon, the
+# music worklet, libopenmpt, and the licences page.
+set(PAGE_SOURCE ${CMAKE_SOURCE_DIR}/platform/web/page)
+set(PAGE_FILES ${PAGE_SOURCE}/index.html ${PAGE_SOURCE}/page.css ${PAGE_SOURCE}/favicon.svg
+  ${PAGE_SOURCE}/page-scale.js ${PAGE_SOURCE}/page-timer.js ${PAGE_SOURCE}/page-loading.js ${PAGE_SOURCE}/page-cards.js
   ${CMAKE_SOURCE_DIR}/music/worklet/quillmoor-music.js)
-set(PAGE_OUTPUTS ${PAGE_DIR}/index.html ${PAGE_DIR}/quillmoor-music.js ${PAGE_DIR}/libopenmpt.worklet.js
-  ${PAGE_DIR}/LICENSE-libopenmpt-chiptune3.txt)
+set(PAGE_OUTPUTS ${PAGE_DIR}/libopenmpt.worklet.js)
+foreach(file ${PAGE_FILES})
+  get_filename_component(name ${file} NAME)
+  list(APPEND PAGE_OUTPUTS ${PAGE_DIR}/${name})
+endforeach()
 add_custom_command(
   OUTPUT ${PAGE_OUTPUTS}
   COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${LIBOPENMPT_JS} ${PAGE_DIR}/
-  COMMAND ${CMAKE_COMMAND} -E copy ${LIBOPENMPT_DIR}/LICENSE ${PAGE_DIR}/LICENSE-libopenmpt-chiptune3.txt
-  DEPENDS ${PAGE_FILES} ${LIBOPENMPT_JS} ${LIBOPENMPT_DIR}/LICENSE
+  DEPENDS ${PAGE_FILES} ${LIBOPENMPT_JS}
   COMMENT "Putting the page together in ${PAGE_DIR}")
-add_custom_target(web-page ALL DEPENDS ${PAGE_OUTPUTS} quillmoor-web)
+find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
+set(LICENCE_TEXTS ${CMAKE_SOURCE_DIR}/LICENSE ${LIBOPENMPT_DIR}/LICENSE)
+file(GLOB BUNDLED_LICENCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/licences/*.txt)
+add_custom_command(
+  OUTPUT ${PAGE_DIR}/licences.html
+  COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/platform/web/make_licences.mjs ${PAGE_DIR}/licences.html
+    ${LICENCE_TEXTS} ${CMAKE_SOURCE_DIR}/platform/web/licences
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/make_licences.mjs ${LICENCE_TEXTS} ${BUNDLED_LICENCES}
+  COMMENT "Writing the page's licences")
+add_custom_target(web-page ALL DEPENDS ${PAGE_OUTPUTS} ${PAGE_DIR}/licences.html quillmoor-web)
