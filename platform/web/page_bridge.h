@@ -26,6 +26,8 @@ double WebWallCentiseconds();
 void WebSceneStarted(const char* name, double refresh);
 // Real time: refresh `number` was sampled for presentation, `lateMs` after its pulse started.
 void WebRefreshSampled(double number, double lateMs);
+// Real time: a picture other than the one the page took last waits to be presented.
+void WebPictureChanged();
 // Test mode: the seed the page gave is not a number the show takes; nothing runs.
 void WebTestRefused(const char* reason);
 // Test mode: the hash of refresh `number`.

@@ -156,12 +156,21 @@ var QuillmoorPage = {
         this.state = 'running';
         document.body.classList.add('running');
         this.startedAt = performance.now();
-        if (!this.test.enabled) requestAnimationFrame(() => this.present());
+        this.framePending = false;
         callMain(args);
     },
 
-    // Each of the browser's frames shows the newest refresh the show's display sampled.
+    // A new picture waits: the browser's next frame presents it. No frame is asked for
+    // while the picture stays the same.
+    pictureChanged() {
+        if (this.test.enabled || this.framePending) return;
+        this.framePending = true;
+        requestAnimationFrame(() => this.present());
+    },
+
+    // The browser's frame shows the newest refresh the show's display sampled.
     present() {
+        this.framePending = false;
         if (this.state !== 'running') return;
         const pixels = _WebTakeNewestPicture();
         if (pixels) {
@@ -171,7 +180,6 @@ var QuillmoorPage = {
             this.presented = this.sampled;
             if (this.firstPictureAt < 0 && this.isNonBlack()) this.firstPictureAt = performance.now();
         }
-        requestAnimationFrame(() => this.present());
     },
 
     isNonBlack() {
@@ -269,7 +277,7 @@ var QuillmoorPage = {
         this.test.done = this.test.enabled;
         document.body.classList.remove('running');
         if (status !== 0) this.message('The show ended with an error.');
-        if (!this.test.enabled) QuillmoorCards.showEnd(this.console);
+        QuillmoorCards.showEnd(this.console);
     },
 
     // The test mode's seed was refused (the program reads it as the headless one does).
