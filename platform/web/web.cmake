@@ -34,7 +34,8 @@ file(GLOB PLATFORM_WEB CONFIGURE_DEPENDS platform/web/*.cpp)
 
 set(WEB_JS_LIBRARIES ${CMAKE_SOURCE_DIR}/platform/web/library_web.js ${CMAKE_SOURCE_DIR}/music/worklet/library_music.js)
 set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/music/worklet/music_page.js ${CMAKE_SOURCE_DIR}/platform/web/page/quillmoor-page.js)
-add_executable(quillmoor-web ${PLATFORM_WEB})
+# The command line's strict number reader, for the test mode's seed.
+add_executable(quillmoor-web ${PLATFORM_WEB} ${CMAKE_SOURCE_DIR}/programs/common/command_line.cpp)
 target_include_directories(quillmoor-web PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillmoor-web PRIVATE ${SHOW_LAYERS} quillmoor_web_player quillmoor_platform_common)
 set_target_properties(quillmoor-web PROPERTIES OUTPUT_NAME quillmoor SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR}

@@ -6,7 +6,7 @@
 #include <cstring>
 #include <string>
 
-#include "platform/common/command_line.h"
+#include "programs/common/command_line.h"
 
 #include "platform/common/virtual_clock.h"
 #include "platform/web/page_bridge.h"
