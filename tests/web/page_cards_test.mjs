@@ -44,6 +44,11 @@ const open = async (url, beforeLoad = '', size = [1280, 720]) => {
     return page;
 };
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+// A browser without WebGL: the 2D canvas paints.
+const NoWebGl = `const getContext = HTMLCanvasElement.prototype.getContext;
+    HTMLCanvasElement.prototype.getContext = function(type, ...rest) {
+        return /webgl/.test(type) ? null : getContext.call(this, type, ...rest); };`;
+
 const cardMessage = `document.getElementById('card-message').textContent`;
 
 try {
@@ -161,17 +166,18 @@ async function endCardAndAgain() {
 }
 
 // --- 4 and 5. the picture's pixels, and the keys ----------------------------------
-async function pictureAt(size, wantedWidth, close = false) {
+async function pictureAt(size, wantedWidth, painter, close = false) {
     // Each key's fate once every listener has had it.
     const page = await open(server.url, `addEventListener('keydown', event => setTimeout(() =>
-        (window.keysSeen = window.keysSeen || []).push([event.code, event.defaultPrevented])));`, size);
+        (window.keysSeen = window.keysSeen || []).push([event.code, event.defaultPrevented])));
+        ${painter === '2d' ? NoWebGl : ''}`, size);
     await page.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 30000, 'the start button');
     await page.click('#start');
     await page.waitFor(`quillmoor.scenes.some(s => s.name === 'EmblemSpinScene') && quillmoor.presented`, 20000, 'the emblem');
     await sleep(500);
     const shown = await page.evaluate(`(() => {
-        const c = document.getElementById('picture'), r = c.getBoundingClientRect();
-        const data = c.getContext('2d').getImageData(0, 0, c.width, c.height).data;
+        const r = document.getElementById('picture').getBoundingClientRect();
+        const c = quillmoor.painter.read(), data = c.data;
         // Across, each source pixel must be a run of the same device pixels: columns of
         // one source pixel equal in every line, and the picture not one colour.
         let unequal = 0, colours = new Set();
@@ -183,13 +189,13 @@ async function pictureAt(size, wantedWidth, close = false) {
                 if (x % 40 === 0 && y % 40 === 0) colours.add(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
             }
         return {size: [c.width, c.height], css: [r.left, r.top, r.width, r.height], ratio: devicePixelRatio,
-                unequal, colours: colours.size};
+                unequal, colours: colours.size, painter: quillmoor.painter.kind};
     })()`);
     const [w, h] = shown.size;
     const wantedHeight = wantedWidth * 3 / 4;
-    check(w === wantedWidth && h === wantedHeight && shown.css[2] === w && shown.css[3] === h &&
+    check(shown.painter === painter && w === wantedWidth && h === wantedHeight && shown.css[2] === w && shown.css[3] === h &&
           Number.isInteger(shown.css[0]) && Number.isInteger(shown.css[1]) && shown.unequal === 0 && shown.colours > 2,
-          `the picture at ${size.join('x')}: ${wantedWidth}x${wantedHeight} device pixels at 4:3, on whole pixels, ` +
+          `the picture at ${size.join('x')} (${painter}): ${wantedWidth}x${wantedHeight} device pixels at 4:3, on whole pixels, ` +
           `every source pixel ${wantedWidth / 320} device pixels wide`, JSON.stringify(shown));
     if (close) {
         await page.key('keyDown', 'Escape', 'Escape', 27);
@@ -201,8 +207,10 @@ async function pictureAt(size, wantedWidth, close = false) {
 async function sharpPixelsAndKeys() {
     // 1920x1080: the largest 4:3 picture would be 1440 wide, 4.5 device pixels a source
     // pixel; 1280 (4 each) keeps more than 7/8 of it.
-    await pictureAt([1920, 1080], 1280, true);
-    const page = await pictureAt([1280, 720], 960);
+    await pictureAt([1920, 1080], 1280, 'webgl', true);
+    await pictureAt([1920, 1080], 1280, '2d', true);
+    await pictureAt([1280, 720], 960, '2d', true);
+    const page = await pictureAt([1280, 720], 960, 'webgl');
     // The browser's keys keep their default actions; Tab moves the focus to the bar's button.
     await page.send('Input.dispatchKeyEvent', {type: 'rawKeyDown', code: 'Tab', key: 'Tab', windowsVirtualKeyCode: 9});
     await page.send('Input.dispatchKeyEvent', {type: 'keyUp', code: 'Tab', key: 'Tab', windowsVirtualKeyCode: 9});

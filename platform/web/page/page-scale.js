@@ -24,11 +24,36 @@ var QuillmoorScale = {
         return {width: w, height: h, cssWidth: w / r, cssHeight: h / r};
     },
 
-    // Draws the 320x400 `source` canvas onto `target` (sized in device pixels).
-    Painter: class {
+    // The painter for the canvas `target`: the GPU's (WebGL) where the browser has it,
+    // else the 2D canvas's, on a fresh canvas in its place when WebGL took the first
+    // and then failed. The painter's `target` is the canvas it paints.
+    painter(target) {
+        try {
+            return new this.GlPainter(target);
+        } catch (error) {
+            console.warn('quillmoor: the 2D canvas paints the picture: ' + (error && error.message || error));
+        }
+        if (!target.getContext('2d', {alpha: false})) {
+            const fresh = target.cloneNode(false);
+            target.replaceWith(fresh);
+            target = fresh;
+        }
+        return new this.Painter2d(target);
+    },
+
+    // Paints 320x400 RGBA bytes onto `target` (sized in device pixels) with the 2D
+    // canvas: the bytes onto a canvas of their own, that by whole multiples onto a
+    // second one, that smoothly onto the target.
+    Painter2d: class {
         constructor(target) {
+            this.kind = '2d';
             this.target = target;
             this.context = target.getContext('2d', {alpha: false});
+            this.source = document.createElement('canvas');
+            this.source.width = QuillmoorScale.SourceWidth;
+            this.source.height = QuillmoorScale.SourceLines;
+            this.sourceContext = this.source.getContext('2d', {alpha: false});
+            this.image = this.sourceContext.createImageData(this.source.width, this.source.height);
             this.step = null;  // the canvas of whole multiples, when the size needs one
         }
 
@@ -46,20 +71,122 @@ var QuillmoorScale = {
                 this.stepContext = this.step.getContext('2d', {alpha: false});
                 this.stepContext.imageSmoothingEnabled = false;
             }
-            this.context.imageSmoothingEnabled = false;
         }
 
-        paint(source) {
+        paint(rgba) {
+            if (rgba) {
+                this.image.data.set(rgba);
+                this.sourceContext.putImageData(this.image, 0, 0);
+            }
             const {width, height} = this.target;
             if (!this.step) {
                 this.context.imageSmoothingEnabled = false;
-                this.context.drawImage(source, 0, 0, width, height);
+                this.context.drawImage(this.source, 0, 0, width, height);
                 return;
             }
-            this.stepContext.drawImage(source, 0, 0, this.step.width, this.step.height);
+            this.stepContext.drawImage(this.source, 0, 0, this.step.width, this.step.height);
             this.context.imageSmoothingEnabled = true;
             this.context.imageSmoothingQuality = 'high';
             this.context.drawImage(this.step, 0, 0, width, height);
+        }
+
+        // For the page's tests: the target's pixels, top line first.
+        read() {
+            const {width, height} = this.target;
+            return {width, height, data: this.context.getImageData(0, 0, width, height).data};
+        }
+    },
+
+    // Paints with WebGL: the bytes go up as a 320x400 texture and the GPU scales them,
+    // each output pixel blending the texels where the whole-multiple enlargement
+    // would have it (the same two steps as the 2D painter, in one).
+    GlPainter: class {
+        constructor(target) {
+            const gl = target.getContext('webgl', {alpha: false, antialias: false, depth: false, premultipliedAlpha: false});
+            if (!gl) throw new Error('no WebGL');
+            this.kind = 'webgl';
+            this.target = target;
+            this.gl = gl;
+            const shader = (type, source) => {
+                const s = gl.createShader(type);
+                gl.shaderSource(s, source);
+                gl.compileShader(s);
+                if (!gl.getShaderParameter(s, gl.COMPILE_STATUS)) throw new Error(gl.getShaderInfoLog(s));
+                return s;
+            };
+            const program = gl.createProgram();
+            gl.attachShader(program, shader(gl.VERTEX_SHADER, `
+                attribute vec2 corner;
+                void main() { gl_Position = vec4(corner, 0.0, 1.0); }`));
+            gl.attachShader(program, shader(gl.FRAGMENT_SHADER, `
+                precision highp float;
+                uniform sampler2D picture;
+                uniform vec2 size;   // 320, 400
+                uniform vec2 scale;  // the whole multiples the enlargement would take
+                uniform vec2 exact;  // 1 along an axis the output is that whole multiple of
+                uniform vec2 canvasSize;  // in device pixels
+                void main() {
+                    // From the pixel's own position (not an interpolated one, which may differ
+                    // by a rounding between the two triangles): each column and line alike.
+                    vec2 at = vec2(gl_FragCoord.x, canvasSize.y - gl_FragCoord.y) / canvasSize;
+                    vec2 texel = at * size, whole = floor(texel), centre = texel - whole - 0.5;
+                    vec2 plateau = 0.5 - 0.5 / scale;
+                    vec2 within = mix((centre - clamp(centre, -plateau, plateau)) * scale + 0.5, vec2(0.5), exact);
+                    // The smooth step by hand between texel centres (the texture is sampled
+                    // nearest), so that a whole-multiple axis takes its texel's colour exactly.
+                    vec2 p = whole + within - 0.5, first = floor(p), f = p - first;
+                    vec2 a = (first + 0.5) / size, b = (first + 1.5) / size;
+                    vec4 top = mix(texture2D(picture, a), texture2D(picture, vec2(b.x, a.y)), f.x);
+                    vec4 bottom = mix(texture2D(picture, vec2(a.x, b.y)), texture2D(picture, b), f.x);
+                    gl_FragColor = mix(top, bottom, f.y);
+                }`));
+            gl.linkProgram(program);
+            if (!gl.getProgramParameter(program, gl.LINK_STATUS)) throw new Error(gl.getProgramInfoLog(program));
+            gl.useProgram(program);
+            gl.bindBuffer(gl.ARRAY_BUFFER, gl.createBuffer());
+            gl.bufferData(gl.ARRAY_BUFFER, new Float32Array([-1, -1, 1, -1, -1, 1, 1, 1]), gl.STATIC_DRAW);
+            const corner = gl.getAttribLocation(program, 'corner');
+            gl.enableVertexAttribArray(corner);
+            gl.vertexAttribPointer(corner, 2, gl.FLOAT, false, 0, 0);
+            gl.bindTexture(gl.TEXTURE_2D, gl.createTexture());
+            for (const [name, value] of [[gl.TEXTURE_MIN_FILTER, gl.NEAREST], [gl.TEXTURE_MAG_FILTER, gl.NEAREST],
+                                         [gl.TEXTURE_WRAP_S, gl.CLAMP_TO_EDGE], [gl.TEXTURE_WRAP_T, gl.CLAMP_TO_EDGE]])
+                gl.texParameteri(gl.TEXTURE_2D, name, value);
+            const sw = QuillmoorScale.SourceWidth, sl = QuillmoorScale.SourceLines;
+            gl.texImage2D(gl.TEXTURE_2D, 0, gl.RGBA, sw, sl, 0, gl.RGBA, gl.UNSIGNED_BYTE, null);
+            gl.uniform2f(gl.getUniformLocation(program, 'size'), sw, sl);
+            this.scale = gl.getUniformLocation(program, 'scale');
+            this.exact = gl.getUniformLocation(program, 'exact');
+            this.output = gl.getUniformLocation(program, 'canvasSize');
+        }
+
+        resize(width, height) {
+            const gl = this.gl;
+            if (this.target.width !== width) this.target.width = width;
+            if (this.target.height !== height) this.target.height = height;
+            gl.viewport(0, 0, width, height);
+            const across = width / QuillmoorScale.SourceWidth, down = height / QuillmoorScale.SourceLines;
+            gl.uniform2f(this.scale, Math.ceil(across), Math.ceil(down));
+            gl.uniform2f(this.exact, Number.isInteger(across) ? 1 : 0, Number.isInteger(down) ? 1 : 0);
+            gl.uniform2f(this.output, width, height);
+        }
+
+        paint(rgba) {
+            const gl = this.gl;
+            if (rgba)
+                gl.texSubImage2D(gl.TEXTURE_2D, 0, 0, 0, QuillmoorScale.SourceWidth, QuillmoorScale.SourceLines,
+                                 gl.RGBA, gl.UNSIGNED_BYTE, rgba);
+            gl.drawArrays(gl.TRIANGLE_STRIP, 0, 4);
+        }
+
+        read() {
+            const gl = this.gl, {width, height} = this.target;
+            this.paint(null);
+            const upsideDown = new Uint8Array(width * height * 4), data = new Uint8Array(width * height * 4);
+            gl.readPixels(0, 0, width, height, gl.RGBA, gl.UNSIGNED_BYTE, upsideDown);
+            for (let y = 0; y < height; ++y)
+                data.set(upsideDown.subarray((height - 1 - y) * width * 4, (height - y) * width * 4), y * width * 4);
+            return {width, height, data};
         }
     },
 };

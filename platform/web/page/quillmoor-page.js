@@ -33,14 +33,10 @@ var QuillmoorPage = {
         const query = new URLSearchParams(location.search);
         this.test.enabled = query.has('test');
         this.test.seed = query.has('seed') ? query.get('seed') : '0';
-        this.canvas = this.element('picture');
-        this.painter = new QuillmoorScale.Painter(this.canvas);
-        // The 320x400 picture itself, which the painter scales onto the canvas.
-        this.source = document.createElement('canvas');
-        this.source.width = 320;
-        this.source.height = 400;
-        this.sourceContext = this.source.getContext('2d', {alpha: false});
-        this.image = this.sourceContext.createImageData(320, 400);
+        this.painter = QuillmoorScale.painter(this.element('picture'));
+        this.canvas = this.painter.target;
+        // The presented 320x400 RGBA picture itself, which the painter scales onto the canvas.
+        this.pixels = new Uint8Array(320 * 400 * 4);
         this.element('start').addEventListener('click', () => this.start());
         this.element('again').addEventListener('click', () => this.again());
         this.element('fullscreen').addEventListener('click', () => this.toggleFullScreen());
@@ -91,7 +87,7 @@ var QuillmoorPage = {
         style.height = size.cssHeight + 'px';
         style.left = Math.floor((width * ratio - size.width) / 2) / ratio + 'px';
         style.top = Math.floor((height * ratio - size.height) / 2) / ratio + 'px';
-        if (this.presented) this.painter.paint(this.source);
+        if (this.presented) this.painter.paint(null);
     },
 
     ready() {
@@ -174,16 +170,15 @@ var QuillmoorPage = {
         if (this.state !== 'running') return;
         const pixels = _WebTakeNewestPicture();
         if (pixels) {
-            this.image.data.set(HEAPU8.subarray(pixels, pixels + 320 * 400 * 4));
-            this.sourceContext.putImageData(this.image, 0, 0);
-            this.painter.paint(this.source);
+            this.pixels.set(HEAPU8.subarray(pixels, pixels + 320 * 400 * 4));
+            this.painter.paint(this.pixels);
             this.presented = this.sampled;
             if (this.firstPictureAt < 0 && this.isNonBlack()) this.firstPictureAt = performance.now();
         }
     },
 
     isNonBlack() {
-        const data = this.image.data;
+        const data = this.pixels;
         for (let i = 0; i < data.length; i += 4) if (data[i] | data[i + 1] | data[i + 2]) return true;
         return false;
     },
@@ -239,7 +234,7 @@ var QuillmoorPage = {
         this.canvas.style.visibility = on ? 'visible' : 'hidden';
         if (!on) {
             // The text screen is the end card's slogan.
-            this.sourceContext.fillRect(0, 0, 320, 400);
+            this.pixels.fill(0);
             if (this.fullScreenElement()) this.toggleFullScreen();
         }
     },
@@ -296,7 +291,7 @@ var QuillmoorPage = {
 
     // For the page's tests: the presented 320x400 RGBA pixels, base64, with the refresh they show.
     picture() {
-        const bytes = this.sourceContext.getImageData(0, 0, 320, 400).data;
+        const bytes = this.pixels;
         let text = '';
         for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
         return {refresh: this.presented, skipped: this.skipped, rgba: btoa(text)};
