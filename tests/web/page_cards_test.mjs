@@ -37,14 +37,15 @@ const server = await serveDirectory(pageDir);
 const port = new URL(server.url).port;
 // quillmoor.test is this machine under a name that is not localhost: an insecure page.
 const browser = await launchBrowser(['--disable-audio-output', '--host-resolver-rules=MAP quillmoor.test 127.0.0.1']);
-const open = async (url, beforeLoad = '', size = [1280, 720]) => {
+const open = async (url, beforeLoad = '', size = [1280, 720], query = '') => {
     const page = await openPage(browser, 'about:blank', line => pageLog.push(line), beforeLoad);
     await page.send('Emulation.setDeviceMetricsOverride', {width: size[0], height: size[1], deviceScaleFactor: 1, mobile: false});
-    await page.send('Page.navigate', {url});
+    await page.send('Page.navigate', {url: url + query});
     return page;
 };
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
-// A browser without WebGL: the 2D canvas paints.
+// A browser without WebGL: the 2D canvas paints. (Headless Chromium's WebGL is drawn
+// by the processor, which the page leaves for the 2D canvas unless ?painter=webgl.)
 const NoWebGl = `const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function(type, ...rest) {
         return /webgl/.test(type) ? null : getContext.call(this, type, ...rest); };`;
@@ -170,7 +171,7 @@ async function pictureAt(size, wantedWidth, painter, close = false) {
     // Each key's fate once every listener has had it.
     const page = await open(server.url, `addEventListener('keydown', event => setTimeout(() =>
         (window.keysSeen = window.keysSeen || []).push([event.code, event.defaultPrevented])));
-        ${painter === '2d' ? NoWebGl : ''}`, size);
+        ${painter === '2d' ? NoWebGl : ''}`, size, painter === 'webgl' ? '?painter=webgl' : '');
     await page.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 30000, 'the start button');
     await page.click('#start');
     await page.waitFor(`quillmoor.scenes.some(s => s.name === 'EmblemSpinScene') && quillmoor.presented`, 20000, 'the emblem');

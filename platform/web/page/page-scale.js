@@ -24,12 +24,14 @@ var QuillmoorScale = {
         return {width: w, height: h, cssWidth: w / r, cssHeight: h / r};
     },
 
-    // The painter for the canvas `target`: the GPU's (WebGL) where the browser has it,
-    // else the 2D canvas's, on a fresh canvas in its place when WebGL took the first
-    // and then failed. The painter's `target` is the canvas it paints.
-    painter(target) {
+    // The painter for the canvas `target`: the GPU's (WebGL) where the browser has a
+    // GPU for it, else the 2D canvas's (WebGL drawn by the processor costs several
+    // times the 2D canvas's work), on a fresh canvas in its place when WebGL took the
+    // first and then failed. `choice` 'webgl' takes WebGL even without a GPU, '2d'
+    // never. The painter's `target` is the canvas it paints.
+    painter(target, choice = '') {
         try {
-            return new this.GlPainter(target);
+            if (choice !== '2d') return new this.GlPainter(target, choice === 'webgl');
         } catch (error) {
             console.warn('quillmoor: the 2D canvas paints the picture: ' + (error && error.message || error));
         }
@@ -101,9 +103,10 @@ var QuillmoorScale = {
     // each output pixel blending the texels where the whole-multiple enlargement
     // would have it (the same two steps as the 2D painter, in one).
     GlPainter: class {
-        constructor(target) {
-            const gl = target.getContext('webgl', {alpha: false, antialias: false, depth: false, premultipliedAlpha: false});
-            if (!gl) throw new Error('no WebGL');
+        constructor(target, withoutGpu) {
+            const gl = target.getContext('webgl', {alpha: false, antialias: false, depth: false, premultipliedAlpha: false,
+                                                   failIfMajorPerformanceCaveat: !withoutGpu});
+            if (!gl) throw new Error(withoutGpu ? 'no WebGL' : 'no WebGL on a GPU');
             this.kind = 'webgl';
             this.target = target;
             this.gl = gl;

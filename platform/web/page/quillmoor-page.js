@@ -9,6 +9,8 @@
 //
 // ?test[&seed=N] runs the test mode: at once, without sound, on the virtual clock;
 // the hash of every refresh and the scene starts are in window.quillmoor.test.
+// ?painter=webgl or ?painter=2d chooses how the picture is scaled (for tests and
+// measurements; by default WebGL where the browser has a GPU for it).
 
 var QuillmoorPage = {
     state: 'loading',  // loading, ready, starting, running, ended, failed
@@ -33,7 +35,7 @@ var QuillmoorPage = {
         const query = new URLSearchParams(location.search);
         this.test.enabled = query.has('test');
         this.test.seed = query.has('seed') ? query.get('seed') : '0';
-        this.painter = QuillmoorScale.painter(this.element('picture'));
+        this.painter = QuillmoorScale.painter(this.element('picture'), query.get('painter') || '');
         this.canvas = this.painter.target;
         // The presented 320x400 RGBA picture itself, which the painter scales onto the canvas.
         this.pixels = new Uint8Array(320 * 400 * 4);
