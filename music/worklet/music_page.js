@@ -7,6 +7,7 @@ var QuillmoorMusic = {
     node: null,
     renderer: null,     // libopenmpt on the page's thread, rendering on demand
     moduleUrl: '',      // the music module (page-loading.js fetched it)
+    program: null,      // libopenmpt.wasm, compiled (a WebAssembly.Module)
     worklet: false,     // the worklet plays the music
     problem: '',        // why there is no sound, for the page's message
     pendingLoad: null,  // resolves with the worklet's verdict on the module
@@ -27,7 +28,8 @@ var QuillmoorMusic = {
             this.context = context;
             this.lastHeard = 0;
             await context.audioWorklet.addModule(moduleUrl);
-            const node = new AudioWorkletNode(context, 'quillmoor-music', {numberOfInputs: 0, outputChannelCount: [2]});
+            const node = new AudioWorkletNode(context, 'quillmoor-music', {numberOfInputs: 0, outputChannelCount: [2],
+                                                                          processorOptions: {program: this.program}});
             await QuillmoorMusic.within(5000, new Promise((resolve, reject) => {
                 node.port.onmessage = event => event.data.type === 'ready'
                     ? resolve() : reject(new Error('the music library did not start in the audio worklet'));
@@ -85,7 +87,7 @@ var QuillmoorMusic = {
         this.previous = null;
         this.firstFrame = -1;
         if (onDemand) {
-            if (!this.renderer) this.renderer = await (await import(this.moduleUrl || './quillmoor-music.js')).createRenderer();
+            if (!this.renderer) this.renderer = await (await import(this.moduleUrl || './quillmoor-music.js')).createRenderer(this.program);
             return this.renderer.load(bytes);
         }
         // A worklet that never answers must not hang the show: after 5 s it counts as a refusal.

@@ -62,17 +62,25 @@ set(PAGE_SOURCE ${CMAKE_SOURCE_DIR}/platform/web/page)
 set(PAGE_FILES ${PAGE_SOURCE}/index.html ${PAGE_SOURCE}/page.css ${PAGE_SOURCE}/favicon.svg
   ${PAGE_SOURCE}/page-scale.js ${PAGE_SOURCE}/page-timer.js ${PAGE_SOURCE}/page-loading.js ${PAGE_SOURCE}/page-cards.js
   ${CMAKE_SOURCE_DIR}/music/worklet/quillmoor-music.js)
-set(PAGE_OUTPUTS ${PAGE_DIR}/libopenmpt.worklet.js)
+set(PAGE_OUTPUTS)
 foreach(file ${PAGE_FILES})
   get_filename_component(name ${file} NAME)
   list(APPEND PAGE_OUTPUTS ${PAGE_DIR}/${name})
 endforeach()
 add_custom_command(
   OUTPUT ${PAGE_OUTPUTS}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${LIBOPENMPT_JS} ${PAGE_DIR}/
-  DEPENDS ${PAGE_FILES} ${LIBOPENMPT_JS}
+  COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${PAGE_DIR}/
+  DEPENDS ${PAGE_FILES}
   COMMENT "Putting the page together in ${PAGE_DIR}")
 find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
+# libopenmpt's WebAssembly as a file of its own beside the rest of chiptune3's script.
+set(SPLIT_LIBOPENMPT ${CMAKE_SOURCE_DIR}/music/worklet/split_libopenmpt.mjs)
+add_custom_command(
+  OUTPUT ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm
+  COMMAND ${NODE_PROGRAM} ${SPLIT_LIBOPENMPT} ${LIBOPENMPT_JS} ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm
+  DEPENDS ${SPLIT_LIBOPENMPT} ${LIBOPENMPT_JS}
+  COMMENT "Taking libopenmpt's WebAssembly out of its script")
+list(APPEND PAGE_OUTPUTS ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm)
 set(LICENCE_TEXTS ${CMAKE_SOURCE_DIR}/LICENSE ${LIBOPENMPT_DIR}/LICENSE)
 file(GLOB BUNDLED_LICENCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/licences/*.txt)
 add_custom_command(

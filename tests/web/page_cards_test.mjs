@@ -91,11 +91,11 @@ async function titleCards() {
     // Loading counts real bytes: the card tells how much of the whole has come.
     const page = await open(server.url);
     await page.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 30000, 'the start button');
-    const sizes = ['quillmoor.wasm', 'libopenmpt.worklet.js', 'quillmoor-music.js'].map(f => fs.statSync(path.join(pageDir, f)).size);
+    const sizes = ['quillmoor.wasm', 'libopenmpt.wasm', 'libopenmpt.worklet.js', 'quillmoor-music.js'].map(f => fs.statSync(path.join(pageDir, f)).size);
     const progress = await page.evaluate('QuillmoorLoading.progress()');
     const whole = sizes.reduce((a, b) => a + b, 0);
     check(progress.loaded === whole && progress.total === whole,
-          'title card: the progress counts the program, the music module and libopenmpt, all loaded before the start',
+          'title card: the progress counts both programs and the music scripts, all loaded before the start',
           `${JSON.stringify(progress)}, files ${whole}`);
     const worklet = await page.evaluate(`({node: !!QuillmoorMusic.node, state: QuillmoorMusic.context && QuillmoorMusic.context.state})`);
     check(worklet.node, 'title card: the audio worklet is ready before the click', JSON.stringify(worklet));

@@ -1,6 +1,6 @@
 // What the page fetches while its title card is up, with the bytes counted for the
-// card's progress: the program's WebAssembly (compiled as it arrives), and the music
-// module with libopenmpt, turned into in-memory module addresses so that the audio
+// card's progress: the program's WebAssembly and libopenmpt's (each compiled as it
+// arrives), and the music module with libopenmpt's script, turned into in-memory module addresses so that the audio
 // worklet and the page's own player take them without fetching again. Also what
 // the browser lacks, in the words the page tells the viewer.
 var QuillmoorLoading = {
@@ -74,15 +74,25 @@ var QuillmoorLoading = {
         return WebAssembly.instantiate(await response.arrayBuffer(), imports);
     },
 
+    // libopenmpt's WebAssembly, compiled while it downloads: a WebAssembly.Module.
+    async compile(url) {
+        const response = await this.counted(url);
+        if (WebAssembly.compileStreaming && /wasm/.test(response.headers.get('content-type') || ''))
+            return WebAssembly.compileStreaming(response);
+        return WebAssembly.compile(await response.arrayBuffer());
+    },
+
     // The music module's address with its import of libopenmpt pointing at the fetched
     // copy: one download for the worklet and the page's player alike.
+    // Also libopenmpt's program, compiled: {url, program}.
     async musicModule() {
-        const [library, music] = await Promise.all([
+        const [library, music, program] = await Promise.all([
             this.counted('libopenmpt.worklet.js').then(r => r.blob()),
             this.counted('quillmoor-music.js').then(r => r.text()),
+            this.compile('libopenmpt.wasm'),
         ]);
         const libraryUrl = URL.createObjectURL(new Blob([library], {type: 'text/javascript'}));
         const source = music.replace(/(['"])\.\/libopenmpt\.worklet\.js\1/, JSON.stringify(libraryUrl));
-        return URL.createObjectURL(new Blob([source], {type: 'text/javascript'}));
+        return {url: URL.createObjectURL(new Blob([source], {type: 'text/javascript'})), program};
     },
 };

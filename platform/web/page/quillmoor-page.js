@@ -63,7 +63,8 @@ var QuillmoorPage = {
     // The music module and, where the page can have sound, the audio worklet, while the card is up.
     async loadMusic() {
         try {
-            const url = await QuillmoorLoading.musicModule();
+            const {url, program} = await QuillmoorLoading.musicModule();
+            QuillmoorMusic.program = program;
             if (this.test.enabled) QuillmoorMusic.moduleUrl = url;
             else await QuillmoorMusic.prepareSound(url, QuillmoorLoading.soundProblem());
             if (QuillmoorMusic.problem) this.cardMessage('No sound: ' + QuillmoorMusic.problem + '. The show plays silently.');
