@@ -90,3 +90,19 @@ add_custom_command(
   DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/make_licences.mjs ${LICENCE_TEXTS} ${BUNDLED_LICENCES}
   COMMENT "Writing the page's licences")
 add_custom_target(web-page ALL DEPENDS ${PAGE_OUTPUTS} ${PAGE_DIR}/licences.html quillmoor-web)
+
+# The bundle for any static host: content-hashed names and an offline copy (a service
+# worker), as a folder and as one zip.
+find_program(ZIP_PROGRAM zip REQUIRED)
+set(BUNDLE_DIR ${CMAKE_BINARY_DIR}/bundle)
+set(BUNDLE_ZIP ${CMAKE_BINARY_DIR}/quillmoor-web.zip)
+add_custom_command(
+  OUTPUT ${BUNDLE_ZIP}
+  COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/platform/web/make_bundle.mjs ${PAGE_DIR} ${BUNDLE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${BUNDLE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${BUNDLE_DIR} ${ZIP_PROGRAM} -qrX ${BUNDLE_ZIP} .
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/make_bundle.mjs ${PAGE_OUTPUTS} ${PAGE_DIR}/licences.html
+    $<TARGET_FILE:quillmoor-web>
+  COMMENT "Making the page's bundle for a static host")
+add_custom_target(web-bundle ALL DEPENDS ${BUNDLE_ZIP})
+add_dependencies(web-bundle web-page)

@@ -10,8 +10,11 @@
 //  5. the browser's keys stay the browser's, the show's are the show's, and Tab
 //     reaches the full-screen button;
 //  6. a hidden tab without sound keeps time;
-//  7. the licences page carries every licence in full, and there is an icon.
+//  7. the licences page carries every licence in full, and there is an icon;
+//  8. the bundle (build/web/bundle/, beside the page): every file but the pages named
+//     by its content, the show plays from it, and again without the network.
 // Usage: node page_cards_test.mjs --page DIR
+import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 
@@ -59,6 +62,7 @@ try {
     await sharpPixelsAndKeys();
     await hiddenTab();
     await licences();
+    await bundle();
 } catch (error) {
     check(false, 'the page test ran to its end', error.stack || String(error));
 } finally {
@@ -189,12 +193,16 @@ async function pictureAt(size, wantedWidth, painter, close = false) {
                 if (data[i] !== data[j] || data[i + 1] !== data[j + 1] || data[i + 2] !== data[j + 2]) ++unequal;
                 if (x % 40 === 0 && y % 40 === 0) colours.add(data[i] << 16 | data[i + 1] << 8 | data[i + 2]);
             }
-        return {size: [c.width, c.height], css: [r.left, r.top, r.width, r.height], ratio: devicePixelRatio,
-                unequal, colours: colours.size, painter: quillmoor.painter.kind};
+        const shown = quillmoor.painter.shown;
+        return {size: [shown.width, shown.height], drawn: [c.width, c.height], css: [r.left, r.top, r.width, r.height],
+                ratio: devicePixelRatio, unequal, colours: colours.size, painter: quillmoor.painter.kind};
     })()`);
     const [w, h] = shown.size;
     const wantedHeight = wantedWidth * 3 / 4;
-    check(shown.painter === painter && w === wantedWidth && h === wantedHeight && shown.css[2] === w && shown.css[3] === h &&
+    // The 2D painter draws the enlargement by whole multiples (the compositor scales it
+    // down on the screen), WebGL the size itself; across, both are that size here.
+    check(shown.painter === painter && w === wantedWidth && h === wantedHeight && shown.drawn[0] === w &&
+          shown.drawn[1] === (painter === '2d' ? Math.ceil(h / 400) * 400 : h) && shown.css[2] === w && shown.css[3] === h &&
           Number.isInteger(shown.css[0]) && Number.isInteger(shown.css[1]) && shown.unequal === 0 && shown.colours > 2,
           `the picture at ${size.join('x')} (${painter}): ${wantedWidth}x${wantedHeight} device pixels at 4:3, on whole pixels, ` +
           `every source pixel ${wantedWidth / 320} device pixels wide`, JSON.stringify(shown));
@@ -295,4 +303,38 @@ async function licences() {
     check(missing.length === 0, 'the licences page: every licence in full', missing.length ? 'missing ' + missing.join(', ') : '');
     const icon = await fetch(server.url + 'favicon.svg');
     check(icon.status === 200, 'the page has an icon', String(icon.status));
+}
+
+// --- 8. the bundle ------------------------------------------------------------------
+async function bundle() {
+    const dir = path.join(pageDir, '../bundle');
+    const names = fs.readdirSync(dir).sort();
+    const plain = names.filter(name => !/^[\w.-]+\.[0-9a-f]{12}\.\w+$/.test(name));
+    const hashedRight = names.filter(name => !plain.includes(name)).every(name => {
+        const digest = crypto.createHash('sha256').update(fs.readFileSync(path.join(dir, name))).digest('hex').slice(0, 12);
+        return name.includes('.' + digest + '.');
+    });
+    check(JSON.stringify(plain) === JSON.stringify(['index.html', 'licences.html', 'sw.js']) && hashedRight,
+          'bundle: every file but the two pages and the service worker named by its content hash', names.join(' '));
+    const bundleServer = await serveDirectory(dir);
+    try {
+        const page = await open(bundleServer.url);
+        await page.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 30000, 'the start button of the bundle');
+        await page.waitFor(`navigator.serviceWorker.ready.then(r => !!r.active)`, 20000, 'the service worker');
+        await page.send('Network.enable');
+        await page.send('Network.emulateNetworkConditions', {offline: true, latency: 0, downloadThroughput: -1, uploadThroughput: -1});
+        await page.send('Page.reload', {ignoreCache: false});
+        await sleep(300);
+        await page.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 30000, 'the start button offline');
+        await page.click('#start');
+        const offline = await page.waitFor(`quillmoor.scenes.some(s => s.name === 'EmblemSpinScene') &&
+            ({online: navigator.onLine, controlled: !!navigator.serviceWorker.controller, sound: QuillmoorMusic.worklet})`,
+            20000, 'the show offline');
+        check(offline.controlled && offline.sound, 'bundle: a second visit without the network plays the show with sound',
+              JSON.stringify(offline));
+        await page.key('keyDown', 'Escape', 'Escape', 27);
+        await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
+    } finally {
+        await bundleServer.close();
+    }
 }

@@ -92,7 +92,8 @@ var QuillmoorLoading = {
             this.compile('libopenmpt.wasm'),
         ]);
         const libraryUrl = URL.createObjectURL(new Blob([library], {type: 'text/javascript'}));
-        const source = music.replace(/(['"])\.\/libopenmpt\.worklet\.js\1/, JSON.stringify(libraryUrl));
+        // (In the bundle the script's name carries its content hash.)
+        const source = music.replace(/(['"])\.\/libopenmpt\.worklet(\.[0-9a-f]+)?\.js\1/, JSON.stringify(libraryUrl));
         return {url: URL.createObjectURL(new Blob([source], {type: 'text/javascript'})), program};
     },
 };
