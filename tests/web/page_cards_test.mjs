@@ -47,8 +47,8 @@ const open = async (url, beforeLoad = '', size = [1280, 720], query = '') => {
     return page;
 };
 const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
-// A browser without WebGL: the 2D canvas paints. (Headless Chromium's WebGL is drawn
-// by the processor, which the page leaves for the 2D canvas unless ?painter=webgl.)
+// A browser without WebGL: the 2D canvas paints (the page's default; ?painter=webgl
+// takes WebGL, where the 2D canvas must take over when WebGL is missing).
 const NoWebGl = `const getContext = HTMLCanvasElement.prototype.getContext;
     HTMLCanvasElement.prototype.getContext = function(type, ...rest) {
         return /webgl/.test(type) ? null : getContext.call(this, type, ...rest); };`;
@@ -175,7 +175,7 @@ async function pictureAt(size, wantedWidth, painter, close = false) {
     // Each key's fate once every listener has had it.
     const page = await open(server.url, `addEventListener('keydown', event => setTimeout(() =>
         (window.keysSeen = window.keysSeen || []).push([event.code, event.defaultPrevented])));
-        ${painter === '2d' ? NoWebGl : ''}`, size, painter === 'webgl' ? '?painter=webgl' : '');
+        ${painter === '2d' ? NoWebGl : ''}`, size, '?painter=webgl');
     await page.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 30000, 'the start button');
     await page.click('#start');
     await page.waitFor(`quillmoor.scenes.some(s => s.name === 'EmblemSpinScene') && quillmoor.presented`, 20000, 'the emblem');
@@ -199,10 +199,7 @@ async function pictureAt(size, wantedWidth, painter, close = false) {
     })()`);
     const [w, h] = shown.size;
     const wantedHeight = wantedWidth * 3 / 4;
-    // The 2D painter draws the enlargement by whole multiples (the compositor scales it
-    // down on the screen), WebGL the size itself; across, both are that size here.
-    check(shown.painter === painter && w === wantedWidth && h === wantedHeight && shown.drawn[0] === w &&
-          shown.drawn[1] === (painter === '2d' ? Math.ceil(h / 400) * 400 : h) && shown.css[2] === w && shown.css[3] === h &&
+    check(shown.painter === painter && w === wantedWidth && h === wantedHeight && shown.drawn[0] === w && shown.drawn[1] === h && shown.css[2] === w && shown.css[3] === h &&
           Number.isInteger(shown.css[0]) && Number.isInteger(shown.css[1]) && shown.unequal === 0 && shown.colours > 2,
           `the picture at ${size.join('x')} (${painter}): ${wantedWidth}x${wantedHeight} device pixels at 4:3, on whole pixels, ` +
           `every source pixel ${wantedWidth / 320} device pixels wide`, JSON.stringify(shown));

@@ -24,14 +24,17 @@ var QuillmoorScale = {
         return {width: w, height: h, cssWidth: w / r, cssHeight: h / r};
     },
 
-    // The painter for the canvas `target`: the GPU's (WebGL) where the browser has a
-    // GPU for it, else the 2D canvas's (WebGL drawn by the processor costs several
-    // times the 2D canvas's work), on a fresh canvas in its place when WebGL took the
-    // first and then failed. `choice` 'webgl' takes WebGL even without a GPU, '2d'
-    // never. The painter's `target` is the canvas it paints.
+    // The painter for the canvas `target`: the 2D canvas's, or with `choice` 'webgl'
+    // the GPU's. The 2D canvas is the default: where the browser has a GPU it draws
+    // the 2D canvas there too, and where it has none, merely asking for WebGL (even
+    // a context refused for want of a GPU) moves the page's drawing to the browser's
+    // software GPU, which costs about three times the processor time of the whole show
+    // (measured with bench/web_page_bench.mjs in headless Chromium). On a fresh canvas
+    // in its place when WebGL took the first and then failed. The painter's `target`
+    // is the canvas it paints.
     painter(target, choice = '') {
         try {
-            if (choice !== '2d') return new this.GlPainter(target, choice === 'webgl');
+            if (choice === 'webgl') return new this.GlPainter(target, true);
         } catch (error) {
             console.warn('quillmoor: the 2D canvas paints the picture: ' + (error && error.message || error));
         }
@@ -43,11 +46,9 @@ var QuillmoorScale = {
         return new this.Painter2d(target);
     },
 
-    // Paints 320x400 RGBA bytes with the 2D canvas: the bytes onto a canvas of their
-    // own, that by whole multiples (nearest neighbour) onto the target, whose backing
-    // store is that enlargement; the browser's compositor takes the smooth step down
-    // to the target's size on the screen (none where the size is the enlargement), so
-    // the page's thread draws one blit a picture.
+    // Paints 320x400 RGBA bytes onto `target` (sized in device pixels) with the 2D
+    // canvas: the bytes onto a canvas of their own, that by whole multiples onto a
+    // second one, that smoothly onto the target.
     Painter2d: class {
         constructor(target) {
             this.kind = '2d';
@@ -58,16 +59,25 @@ var QuillmoorScale = {
             this.source.height = QuillmoorScale.SourceLines;
             this.sourceContext = this.source.getContext('2d', {alpha: false});
             this.image = this.sourceContext.createImageData(this.source.width, this.source.height);
+            this.step = null;  // the canvas of whole multiples, when the size needs one
             this.shown = {width: 0, height: 0};  // the size on the screen, device pixels
         }
 
         resize(width, height) {
             this.shown = {width, height};
-            const up = [Math.ceil(width / QuillmoorScale.SourceWidth) * QuillmoorScale.SourceWidth,
-                        Math.ceil(height / QuillmoorScale.SourceLines) * QuillmoorScale.SourceLines];
-            if (this.target.width !== up[0]) this.target.width = up[0];
-            if (this.target.height !== up[1]) this.target.height = up[1];
-            this.target.style.imageRendering = up[0] === width && up[1] === height ? 'pixelated' : 'auto';
+            if (this.target.width !== width) this.target.width = width;
+            if (this.target.height !== height) this.target.height = height;
+            const sw = QuillmoorScale.SourceWidth, sl = QuillmoorScale.SourceLines;
+            const up = [Math.ceil(width / sw) * sw, Math.ceil(height / sl) * sl];
+            if (up[0] === width && up[1] === height) {
+                this.step = null;
+            } else {
+                this.step = this.step || document.createElement('canvas');
+                this.step.width = up[0];
+                this.step.height = up[1];
+                this.stepContext = this.step.getContext('2d', {alpha: false});
+                this.stepContext.imageSmoothingEnabled = false;
+            }
         }
 
         paint(rgba) {
@@ -75,11 +85,19 @@ var QuillmoorScale = {
                 this.image.data.set(rgba);
                 this.sourceContext.putImageData(this.image, 0, 0);
             }
-            this.context.imageSmoothingEnabled = false;
-            this.context.drawImage(this.source, 0, 0, this.target.width, this.target.height);
+            const {width, height} = this.target;
+            if (!this.step) {
+                this.context.imageSmoothingEnabled = false;
+                this.context.drawImage(this.source, 0, 0, width, height);
+                return;
+            }
+            this.stepContext.drawImage(this.source, 0, 0, this.step.width, this.step.height);
+            this.context.imageSmoothingEnabled = true;
+            this.context.imageSmoothingQuality = 'high';
+            this.context.drawImage(this.step, 0, 0, width, height);
         }
 
-        // For the page's tests: the backing store's pixels, top line first.
+        // For the page's tests: the target's pixels, top line first.
         read() {
             const {width, height} = this.target;
             return {width, height, data: this.context.getImageData(0, 0, width, height).data};

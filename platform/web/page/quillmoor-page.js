@@ -9,8 +9,7 @@
 //
 // ?test[&seed=N] runs the test mode: at once, without sound, on the virtual clock;
 // the hash of every refresh and the scene starts are in window.quillmoor.test.
-// ?painter=webgl or ?painter=2d chooses how the picture is scaled (for tests and
-// measurements; by default WebGL where the browser has a GPU for it).
+// ?painter=webgl scales the picture with WebGL instead of the 2D canvas.
 
 var QuillmoorPage = {
     state: 'loading',  // loading, ready, starting, running, ended, failed
