@@ -199,7 +199,10 @@ async function pictureAt(size, wantedWidth, painter, close = false) {
     })()`);
     const [w, h] = shown.size;
     const wantedHeight = wantedWidth * 3 / 4;
-    check(shown.painter === painter && w === wantedWidth && h === wantedHeight && shown.drawn[0] === w && shown.drawn[1] === h && shown.css[2] === w && shown.css[3] === h &&
+    // The 2D painter draws the enlargement by whole multiples (the compositor scales it
+    // down on the screen), WebGL the size itself; across, both are that size here.
+    check(shown.painter === painter && w === wantedWidth && h === wantedHeight && shown.drawn[0] === w &&
+          shown.drawn[1] === (painter === '2d' ? Math.ceil(h / 400) * 400 : h) && shown.css[2] === w && shown.css[3] === h &&
           Number.isInteger(shown.css[0]) && Number.isInteger(shown.css[1]) && shown.unequal === 0 && shown.colours > 2,
           `the picture at ${size.join('x')} (${painter}): ${wantedWidth}x${wantedHeight} device pixels at 4:3, on whole pixels, ` +
           `every source pixel ${wantedWidth / 320} device pixels wide`, JSON.stringify(shown));

@@ -46,9 +46,11 @@ var QuillmoorScale = {
         return new this.Painter2d(target);
     },
 
-    // Paints 320x400 RGBA bytes onto `target` (sized in device pixels) with the 2D
-    // canvas: the bytes onto a canvas of their own, that by whole multiples onto a
-    // second one, that smoothly onto the target.
+    // Paints 320x400 RGBA bytes with the 2D canvas: the bytes onto a canvas of their
+    // own, that by whole multiples (nearest neighbour) onto the target, whose backing
+    // store is that enlargement; the browser's compositor takes the smooth step down
+    // to the target's size on the screen (none where the size is the enlargement), so
+    // the page's thread draws one blit a picture.
     Painter2d: class {
         constructor(target) {
             this.kind = '2d';
@@ -59,25 +61,16 @@ var QuillmoorScale = {
             this.source.height = QuillmoorScale.SourceLines;
             this.sourceContext = this.source.getContext('2d', {alpha: false});
             this.image = this.sourceContext.createImageData(this.source.width, this.source.height);
-            this.step = null;  // the canvas of whole multiples, when the size needs one
             this.shown = {width: 0, height: 0};  // the size on the screen, device pixels
         }
 
         resize(width, height) {
             this.shown = {width, height};
-            if (this.target.width !== width) this.target.width = width;
-            if (this.target.height !== height) this.target.height = height;
-            const sw = QuillmoorScale.SourceWidth, sl = QuillmoorScale.SourceLines;
-            const up = [Math.ceil(width / sw) * sw, Math.ceil(height / sl) * sl];
-            if (up[0] === width && up[1] === height) {
-                this.step = null;
-            } else {
-                this.step = this.step || document.createElement('canvas');
-                this.step.width = up[0];
-                this.step.height = up[1];
-                this.stepContext = this.step.getContext('2d', {alpha: false});
-                this.stepContext.imageSmoothingEnabled = false;
-            }
+            const up = [Math.ceil(width / QuillmoorScale.SourceWidth) * QuillmoorScale.SourceWidth,
+                        Math.ceil(height / QuillmoorScale.SourceLines) * QuillmoorScale.SourceLines];
+            if (this.target.width !== up[0]) this.target.width = up[0];
+            if (this.target.height !== up[1]) this.target.height = up[1];
+            this.target.style.imageRendering = up[0] === width && up[1] === height ? 'pixelated' : 'auto';
         }
 
         paint(rgba) {
@@ -85,19 +78,11 @@ var QuillmoorScale = {
                 this.image.data.set(rgba);
                 this.sourceContext.putImageData(this.image, 0, 0);
             }
-            const {width, height} = this.target;
-            if (!this.step) {
-                this.context.imageSmoothingEnabled = false;
-                this.context.drawImage(this.source, 0, 0, width, height);
-                return;
-            }
-            this.stepContext.drawImage(this.source, 0, 0, this.step.width, this.step.height);
-            this.context.imageSmoothingEnabled = true;
-            this.context.imageSmoothingQuality = 'high';
-            this.context.drawImage(this.step, 0, 0, width, height);
+            this.context.imageSmoothingEnabled = false;
+            this.context.drawImage(this.source, 0, 0, this.target.width, this.target.height);
         }
 
-        // For the page's tests: the target's pixels, top line first.
+        // For the page's tests: the backing store's pixels, top line first.
         read() {
             const {width, height} = this.target;
             return {width, height, data: this.context.getImageData(0, 0, width, height).data};
