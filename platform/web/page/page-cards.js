@@ -40,6 +40,7 @@ var QuillmoorCards = {
     hideAll() {
         this.element('title-card').hidden = true;
         this.element('end-card').hidden = true;
+        document.body.classList.remove('ended');
     },
 
     // The end: the console lines the show printed (none after Escape).
@@ -47,6 +48,7 @@ var QuillmoorCards = {
         this.element('title-card').hidden = true;
         this.element('slogan').textContent = lines.join('\n');
         this.element('end-card').hidden = false;
+        document.body.classList.add('ended');
         this.element('again').focus();
     },
 };
