@@ -24,8 +24,9 @@ double WebWallCentiseconds();
 // A scene starts (for the page's state and its tests); refresh: the refreshes
 // sampled so far in the test mode, -1 in real time (the page counts them itself).
 void WebSceneStarted(const char* name, double refresh);
-// Real time: refresh `number` was sampled for presentation, `lateMs` after its pulse started.
-void WebRefreshSampled(double number, double lateMs);
+// Real time: refresh `number` was sampled for presentation, `lateMs` after its pulse
+// started; `changed` when it shows another picture than the refresh sampled before.
+void WebRefreshSampled(double number, double lateMs, int changed);
 // Real time: a picture other than the one the page took last waits to be presented.
 void WebPictureChanged();
 // Test mode: the seed the page gave is not a number the show takes; nothing runs.
