@@ -8,7 +8,7 @@ set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpulse-dev libopenmpt-dev libpng-dev)
 # Emscripten for the page (it brings Node.js, which also runs the page's tests).
-web_packages=(emscripten node-acorn)
+web_packages=(emscripten node-acorn zip)
 # Chromium for the browser test.
 test_packages=(chromium googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libxext-dev xmp openmpt123 sox
                libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev

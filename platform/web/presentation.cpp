@@ -22,12 +22,13 @@ uint32_t Rgba[Width * Height];
 }  // namespace
 
 // A refresh that shows what the one before showed is not presented again: the page
-// then leaves its canvas as it is.
+// then leaves its canvas as it is, and asks the browser for no frame.
 void SampleNewestRefresh(uint64_t number, uint64_t lateNs) {
     SampleRefresh(Sampling);
     const bool changed = std::memcmp(&Sampling, &Newest, sizeof Newest) != 0;
     if (changed) {
         std::memcpy(&Newest, &Sampling, sizeof Newest);
+        if (NewestTaken) WebPictureChanged();
         NewestTaken = false;
     }
     WebRefreshSampled(static_cast<double>(number), static_cast<double>(lateNs) / 1e6, changed ? 1 : 0);

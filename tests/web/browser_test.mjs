@@ -155,11 +155,13 @@ async function escapeRun(pictures) {
     await pressF11();
     const full = await page.waitFor(`(() => { const l = ${layout}; return l.full === 'stage' && l.picture[1] <= l.screen[1] && l; })()`,
                                     5000, 'the picture in full screen');
+    // The largest 4:3 picture, or a whole multiple of 320 across a little smaller.
     const [w, h] = full.screen, fits = Math.min(w, Math.floor(h * 4 / 3));
     await pressF11();
     const back = await page.waitFor(`(() => { const l = ${layout}; return l.full === '' && l.picture[0] === ${windowed.picture[0]} && l; })()`,
                                     5000, 'the picture back in the window');
-    check(full.picture[0] === fits && full.picture[1] === Math.floor(fits * 3 / 4) && back.picture[1] === windowed.picture[1],
+    check(full.picture[0] <= fits && full.picture[0] >= fits * 7 / 8 && full.picture[1] === full.picture[0] * 3 / 4 &&
+          back.picture[1] === windowed.picture[1],
           'real time: F11 shows the picture at 4:3 in full screen, and again in the window', JSON.stringify({windowed, full, back}));
     await page.key('keyDown', 'Escape', 'Escape', 27);  // held: the next Escape test sees it
     await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
