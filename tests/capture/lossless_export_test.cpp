@@ -10,6 +10,7 @@
 
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/media_reader.h"
+#include "tools/capture/picture_scaler.h"
 
 namespace {
 
@@ -153,6 +154,56 @@ TEST(LosslessExport, OtherSizesScaleTheEnlargedPictureOnceAndKeepItCentredAt43) 
     size_t blended = 0;
     for (uint32_t pixel : area) blended += colours.count(pixel) ? 0 : 1;
     EXPECT_GT(blended, area.size() / 100) << "of " << area.size() << " pixels, " << blended << " blended";
+}
+
+TEST(LosslessExport, TheBarsAreBlackAndEvenAtEverySize) {
+    // A refresh whose first and last columns are lit, so the picture reaches both
+    // edges of its area and any spill past them shows in the bars.
+    uint64_t lit = 0;
+    for (const auto& [number, picture] : Recording().pictures) {
+        bool left = false, right = false;
+        for (size_t line = 0; line < 400; ++line) {
+            left = left || picture[line * 320] != 0;
+            right = right || picture[line * 320 + 319] != 0;
+        }
+        if (left && right) {
+            lit = number;
+            break;
+        }
+    }
+    ASSERT_NE(lit, 0u) << "no recorded refresh lights both edge columns";
+
+    const char* sizes[] = {"1280x800", "1000x700", "641x401", "320x200", "1001x1000", "1920x1080"};
+    for (const char* size : sizes) {
+        SCOPED_TRACE(size);
+        ScratchDir dir;
+        const CommandResult run = RunCapture(
+            {"--from", std::to_string(lit), "--to", std::to_string(lit + 1), "--size", size, "bars.mkv"},
+            dir.path().string());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const MediaFile media = ReadMedia(dir / "bars.mkv", [](int64_t) { return true; });
+        ASSERT_EQ(media.frames, 1);
+        const std::vector<uint32_t>& frame = media.pictures.at(0);
+        const int width = media.width, height = media.height;
+        const ScalePlan plan = PlanScale(width, height);
+        // Centred: the bars on either side differ by one pixel at most.
+        EXPECT_LE(std::abs(plan.areaX - (width - plan.areaX - plan.areaW)), 1);
+        EXPECT_LE(std::abs(plan.areaY - (height - plan.areaY - plan.areaH)), 1);
+        EXPECT_LE(std::abs(plan.areaW * 3 - plan.areaH * 4), 4) << "the area is not 4:3";
+        size_t lightBar = 0, firstLit = 0, lastLit = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t pixel = frame[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                const bool inside = x >= plan.areaX && x < plan.areaX + plan.areaW && y >= plan.areaY &&
+                                    y < plan.areaY + plan.areaH;
+                if (!inside) lightBar += pixel != 0;
+                if (inside && x == plan.areaX) firstLit += pixel != 0;
+                if (inside && x == plan.areaX + plan.areaW - 1) lastLit += pixel != 0;
+            }
+        EXPECT_EQ(lightBar, 0u) << "pixels outside the area are not black";
+        EXPECT_GT(firstLit, 0u) << "the area's first column is all black";
+        EXPECT_GT(lastLit, 0u) << "the area's last column is all black";
+    }
 }
 
 }  // namespace
