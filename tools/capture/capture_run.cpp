@@ -166,7 +166,7 @@ int RunCapture(const CaptureOptions& options) {
     try {
         const ScalePlan plan = PlanScale(options.width, options.height);
         PictureScaler scaler(plan);
-        VideoFile file(output.TemporaryPath(), ProfileFor(options.container, options.codec), options.width,
+        VideoFile file(output.TemporaryPath(), ProfileFor(options), options.width,
                        options.height, c.rate);
         EncoderPipeline encoder(file, scaler);
         CaptureProgress progress(c.lastRefresh - c.firstRefresh + 1);

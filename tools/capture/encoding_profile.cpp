@@ -1,6 +1,10 @@
 // The capture's three codec choices.
 #include "tools/capture/encoding_profile.h"
 
+#include <cstdio>
+
+#include "tools/capture/codec_levels.h"
+
 namespace {
 
 const char* MuxerOf(CaptureContainer container) {
@@ -12,9 +16,25 @@ const char* MuxerOf(CaptureContainer container) {
     return "matroska";
 }
 
+// The animation tuning's reference frames (twice the slow preset's five) where the
+// level's picture buffer holds them, fewer where it does not; the level's bit
+// rate and buffer as the stream's bounds, so the level it is tagged with is true.
+std::string X264Parameters(int width, int height, FrameRate rate) {
+    const H264Level* level = H264LevelFor(width, height, rate);
+    if (!level) return {};  // refused with the options
+    char text[160];
+    std::snprintf(text, sizeof text, "level=%d.%d:ref=%d:vbv-maxrate=%llu:vbv-bufsize=%llu", level->idc / 10,
+                  level->idc % 10, H264References(*level, width, height, 10),
+                  static_cast<unsigned long long>(level->highBitRate),
+                  static_cast<unsigned long long>(level->highBuffer));
+    return text;
+}
+
 }  // namespace
 
-EncodingProfile ProfileFor(CaptureContainer container, CaptureCodec codec) {
+EncodingProfile ProfileFor(const CaptureOptions& options) {
+    const CaptureContainer container = options.container;
+    const CaptureCodec codec = options.codec;
     EncodingProfile profile;
     profile.muxer = MuxerOf(container);
     // An upload copy starts playing before it has all arrived.
@@ -33,7 +53,8 @@ EncodingProfile ProfileFor(CaptureContainer container, CaptureCodec codec) {
         // the edges of the enlarged pixels sharp.
         profile.videoEncoder = "libx264";
         profile.pixelFormat = AV_PIX_FMT_YUV420P;
-        profile.videoOptions = {{"preset", "slow"}, {"tune", "animation"}, {"crf", "16"}, {"profile", "high"}};
+        profile.videoOptions = {{"preset", "slow"}, {"tune", "animation"}, {"crf", "16"}, {"profile", "high"},
+                                {"x264-params", X264Parameters(options.width, options.height, options.rate)}};
         profile.audioEncoder = "aac";
         profile.audioBitRate = 192000;
         break;

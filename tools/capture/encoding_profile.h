@@ -26,4 +26,5 @@ struct EncodingProfile {
     int64_t audioBitRate = 0;  // 0: the encoder's own choice (lossless)
 };
 
-EncodingProfile ProfileFor(CaptureContainer container, CaptureCodec codec);
+// The profile of a capture's container, codec, size and rate.
+EncodingProfile ProfileFor(const CaptureOptions& options);

@@ -65,6 +65,7 @@ struct VideoFile::State {
     AVAudioFifo* fifo = nullptr;
     int64_t picturesSent = 0;
     int64_t samplesSent = 0;  // in the encoder's sample rate
+    int64_t soundShift = 0;   // added to every sound packet's time, in the encoder's time base
     bool headerWritten = false;
     bool finished = false;
 
@@ -90,6 +91,10 @@ struct VideoFile::State {
             const int got = avcodec_receive_packet(encoder, packet);
             if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
             Check(got, std::string("encoding with ") + encoder->codec->name);
+            if (encoder == audio) {
+                packet->pts += soundShift;
+                packet->dts += soundShift;
+            }
             av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
             Check(av_interleaved_write_frame(format, packet), "writing the file");
@@ -167,6 +172,13 @@ struct VideoFile::State {
         Check(avcodec_open2(audio, codec, nullptr), "opening the " + profile.audioEncoder + " encoder");
         Check(avcodec_parameters_from_context(audioStream->codecpar, audio), "setting up the sound stream");
         audioStream->time_base = audio->time_base;
+        // Matroska stores Opus's pre-skip as the track's codec delay, which players take
+        // off the packets' times: the first packet goes at 0 so that the first audible
+        // sample plays at 0 with the first picture (else the muxer would move every
+        // stream later, the pictures behind the sound).
+        const std::string muxer = format->oformat->name;
+        if (codec->id == AV_CODEC_ID_OPUS && (muxer == "matroska" || muxer == "webm"))
+            soundShift = audio->initial_padding;
 
         if (audio->sample_fmt != AV_SAMPLE_FMT_S16 || audio->sample_rate != static_cast<int>(MusicSampleRate)) {
             AVChannelLayout stereo{};
