@@ -1,5 +1,6 @@
 // The limits of H.264's levels 4.2 to 6.2 (Annex A, table A-1) and of VP9's
-// level 6.2, checked in whole macroblocks and samples.
+// levels 5.2 (pictures) and 6.2 (samples a second), checked in whole macroblocks
+// and samples.
 #include "tools/capture/codec_levels.h"
 
 #include <algorithm>
@@ -25,12 +26,14 @@ bool AtMost(unsigned __int128 a, unsigned __int128 b, unsigned __int128 c, unsig
 
 }  // namespace
 
+const char LosslessSizeLimit[] =
+    "lossless holds at most 10485760 pixels a frame (such as 4096x2560 or 3648x2736)";
 const char H264SizeLimit[] =
     "h264 holds at most 139264 macroblocks of 16x16 a frame (such as 6400x4800 or 8192x4352), "
     "and 16711680 a second";
 const char Vp9SizeLimit[] =
-    "vp9 holds at most 35651584 pixels a frame (such as 6400x4800 or 8192x4352), each side at most 16384, "
-    "and 4706009088 a second";
+    "vp9 holds at most 8912896 pixels a frame (such as 3440x2580 or 4096x2176), each side at most 8384, "
+    "and 4278190080 a second";
 
 const H264Level* H264LevelFor(int width, int height, FrameRate rate) {
     const uint64_t across = Macroblocks(width), down = Macroblocks(height), frame = across * down;
@@ -51,8 +54,12 @@ int H264References(const H264Level& level, int width, int height, int wanted) {
     return static_cast<int>(std::max<uint64_t>(1, std::min<uint64_t>(fit, static_cast<uint64_t>(wanted))));
 }
 
+bool LosslessHolds(int width, int height) {
+    return static_cast<uint64_t>(width) * static_cast<uint64_t>(height) <= 10485760;
+}
+
 bool Vp9LevelHolds(int width, int height, FrameRate rate) {
     const uint64_t samples = static_cast<uint64_t>(width) * static_cast<uint64_t>(height);
-    return samples <= 35651584 && width <= 16384 && height <= 16384 &&
-           AtMost(static_cast<unsigned __int128>(samples) * rate.num, rate.den, 4706009088ULL, 1);
+    return samples <= 8912896 && width <= 8384 && height <= 8384 &&
+           AtMost(static_cast<unsigned __int128>(samples) * rate.num, rate.den, 4278190080ULL, 1);
 }

@@ -1,6 +1,7 @@
 // The capture's three codec choices.
 #include "tools/capture/encoding_profile.h"
 
+#include <algorithm>
 #include <cstdio>
 
 #include "tools/capture/codec_levels.h"
@@ -16,17 +17,35 @@ const char* MuxerOf(CaptureContainer container) {
     return "matroska";
 }
 
+// Memory each encoder may keep for its own frames, whatever the size: with the
+// pictures on their way to it, a capture stays under 2 GiB.
+constexpr double EncoderBudget = 1200.0 * 1024 * 1024;
+
 // The animation tuning's reference frames (twice the slow preset's five) where the
 // level's picture buffer holds them, fewer where it does not; the level's bit
 // rate and buffer as the stream's bounds, so the level it is tagged with is true.
+// x264 keeps about six bytes a pixel for every frame it holds (the picture, its
+// half-pixel planes, the lowered copy for the lookahead): about two per thread,
+// the lookahead's, the reference frames and the B-frames. Above 1440x1080 they
+// are cut to what the budget holds, the lookahead and threads first.
 std::string X264Parameters(int width, int height, FrameRate rate) {
     const H264Level* level = H264LevelFor(width, height, rate);
     if (!level) return {};  // refused with the options
-    char text[160];
-    std::snprintf(text, sizeof text, "level=%d.%d:ref=%d:vbv-maxrate=%llu:vbv-bufsize=%llu", level->idc / 10,
-                  level->idc % 10, H264References(*level, width, height, 10),
-                  static_cast<unsigned long long>(level->highBitRate),
-                  static_cast<unsigned long long>(level->highBuffer));
+    int references = H264References(*level, width, height, 10);
+    char text[256];
+    int used = std::snprintf(text, sizeof text, "level=%d.%d:vbv-maxrate=%llu:vbv-bufsize=%llu", level->idc / 10,
+                             level->idc % 10, static_cast<unsigned long long>(level->highBitRate),
+                             static_cast<unsigned long long>(level->highBuffer));
+    const int frames = static_cast<int>(EncoderBudget / (6.0 * width * height));
+    if (frames < 100) {
+        references = std::min(references, std::max(1, frames / 4));
+        const int bframes = frames >= 12 ? 3 : 1;
+        const int threads = std::clamp((frames - references - bframes) / 3, 1, 16);
+        const int lookahead = std::clamp(frames - references - bframes - 2 * threads, 1, 50);
+        used += std::snprintf(text + used, sizeof text - static_cast<size_t>(used),
+                              ":threads=%d:rc-lookahead=%d:bframes=%d", threads, lookahead, bframes);
+    }
+    std::snprintf(text + used, sizeof text - static_cast<size_t>(used), ":ref=%d", references);
     return text;
 }
 
