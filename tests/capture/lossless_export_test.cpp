@@ -21,6 +21,7 @@ const ShowRecording& Recording() {
     static const ShowRecording recording = [] {
         std::set<uint64_t> wanted{600, 601, 637, 699, 700, 1100};
         for (uint64_t r = 9300; r < 9500; ++r) wanted.insert(r);
+        for (uint64_t r = 2200; r < 2260; ++r) wanted.insert(r);
         return RecordShow(wanted);
     }();
     return recording;
@@ -70,6 +71,24 @@ TEST(LosslessExport, AStretchHoldsEveryRefreshAndSampleExactly) {
     ASSERT_TRUE(Audible(expected));
     EXPECT_TRUE(media.samples == expected) << "decoded " << media.samples.size() / 2 << " samples, expected "
                                            << expected.size() / 2;
+}
+
+TEST(LosslessExport, RefreshesEqualToTheOneBeforeAreEveryOneThere) {
+    // The sun object's stretch draws every other refresh: half of them equal the
+    // refresh before, and each frame must still be its own refresh.
+    ScratchDir dir;
+    const CommandResult run =
+        RunCapture({"--from", "2200", "--to", "2260", "--size", "1600x1200", "halves.mkv"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MediaFile media = ReadMedia(dir / "halves.mkv", [](int64_t) { return true; });
+    ASSERT_EQ(media.frames, 60);
+    int repeated = 0;
+    for (const auto& [k, picture] : media.pictures) {
+        const uint64_t refresh = 2200 + static_cast<uint64_t>(k);
+        if (k > 0 && Recording().pictures.at(refresh) == Recording().pictures.at(refresh - 1)) ++repeated;
+        EXPECT_TRUE(picture == Enlarge(Recording().pictures.at(refresh), 5, 3)) << "frame " << k;
+    }
+    EXPECT_GE(repeated, 20) << "the stretch no longer has the repeated refreshes this test is about";
 }
 
 TEST(LosslessExport, TheEndHoldsTheFinaleRowsAndTheWholeClosingFade) {

@@ -60,6 +60,7 @@ struct VideoFile::State {
     AVFrame* picture = nullptr;
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
+    AVPacket* lastPicture = nullptr;  // the last picture's packet, when it stands alone
     SwsContext* toYuv = nullptr;
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
@@ -74,6 +75,7 @@ struct VideoFile::State {
         swr_free(&resampler);
         sws_freeContext(toYuv);
         av_packet_free(&packet);
+        av_packet_free(&lastPicture);
         av_frame_free(&sound);
         av_frame_free(&picture);
         avcodec_free_context(&audio);
@@ -85,20 +87,29 @@ struct VideoFile::State {
     }
 
     // Sends a frame (null: drain) and writes every packet the encoder has ready.
+    // A picture that came back at once as one key frame of its own is kept for
+    // RepeatPicture.
     void Encode(AVCodecContext* encoder, AVStream* stream, const AVFrame* frame) {
         Check(avcodec_send_frame(encoder, frame), std::string("encoding with ") + encoder->codec->name);
+        const bool picture = encoder == video && frame;
+        if (picture) av_packet_unref(lastPicture);
+        int packets = 0;
         for (;;) {
             const int got = avcodec_receive_packet(encoder, packet);
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) break;
             Check(got, std::string("encoding with ") + encoder->codec->name);
             if (encoder == audio) {
                 packet->pts += soundShift;
                 packet->dts += soundShift;
             }
+            const bool alone = picture && ++packets == 1 && packet->pts == frame->pts && (packet->flags & AV_PKT_FLAG_KEY);
             av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
+            if (alone) Check(av_packet_ref(lastPicture, packet), "keeping a picture");
+            else if (picture) av_packet_unref(lastPicture);
             Check(av_interleaved_write_frame(format, packet), "writing the file");
         }
+        if (picture && packets != 1) av_packet_unref(lastPicture);
     }
 
     void OpenVideo(const EncodingProfile& profile, int width, int height, FrameRate rate) {
@@ -249,7 +260,8 @@ VideoFile::VideoFile(const std::string& path, const EncodingProfile& profile, in
     s.OpenVideo(profile, width, height, rate);
     if (!profile.audioEncoder.empty()) s.OpenAudio(profile);
     s.packet = av_packet_alloc();
-    if (!s.packet) throw CaptureError("out of memory");
+    s.lastPicture = av_packet_alloc();
+    if (!s.packet || !s.lastPicture) throw CaptureError("out of memory");
     // The muxer reopens the same name when it moves the index to the front.
     Check(avio_open2(&s.format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr), "opening " + path);
     AVDictionary* options = MakeDictionary(profile.muxerOptions);
@@ -288,6 +300,21 @@ void VideoFile::WritePicture(const PlanarPicture& in) {
     }
     frame->pts = s.picturesSent++;
     s.Encode(s.video, s.videoStream, frame);
+}
+
+void VideoFile::RepeatPicture() {
+    State& s = *state_;
+    const bool intraOnly = avcodec_descriptor_get(s.video->codec_id) &&
+                           (avcodec_descriptor_get(s.video->codec_id)->props & AV_CODEC_PROP_INTRA_ONLY);
+    if (intraOnly && s.lastPicture->data) {
+        Check(av_packet_ref(s.packet, s.lastPicture), "repeating a picture");
+        s.packet->pts = s.packet->dts = av_rescale_q(s.picturesSent++, s.video->time_base, s.videoStream->time_base);
+        Check(av_interleaved_write_frame(s.format, s.packet), "writing the file");
+        return;
+    }
+    // The encoder takes the same frame again, already converted.
+    s.picture->pts = s.picturesSent++;
+    s.Encode(s.video, s.videoStream, s.picture);
 }
 
 void VideoFile::WriteSound(const int16_t* interleaved, size_t frames) {

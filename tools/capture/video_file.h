@@ -26,6 +26,9 @@ public:
 
     // The next output frame (its time is its number / rate).
     void WritePicture(const PlanarPicture& picture);
+    // The next output frame, the same picture as the one before: an encoder whose
+    // frames stand alone (FFV1) is not asked again, its packet is written again.
+    void RepeatPicture();
     // The next `frames` stereo frames of sound.
     void WriteSound(const int16_t* interleaved, size_t frames);
     // Drains the encoders, writes the trailer and closes the file.
