@@ -52,6 +52,7 @@ EncoderPipeline::~EncoderPipeline() {
     changed_.notify_all();
     for (std::thread& thread : threads_)
         if (thread.joinable()) thread.join();
+    file_.Settle();  // no encoder is still reading a picture of the pool
 }
 
 void EncoderPipeline::ThrowIfFailed() {
@@ -154,7 +155,14 @@ void EncoderPipeline::Encode() {
             } else {
                 uint64_t frames = job->frames;
                 if (job->kind == Kind::Picture) {
-                    file_.WritePicture(*job->picture);
+                    // The picture goes back to the pool once the encoder has read it.
+                    PlanarPicture* picture = job->picture;
+                    file_.WritePicture(*picture, [this, picture] {
+                        std::lock_guard<std::mutex> lock(mutex_);
+                        free_.push_back(picture);
+                        --picturesQueued_;
+                        changed_.notify_all();
+                    });
                     --frames;
                 }
                 for (uint64_t i = 0; i < frames; ++i) file_.RepeatPicture();
@@ -164,10 +172,6 @@ void EncoderPipeline::Encode() {
         }
         lock.lock();
         busy_ = false;
-        if (job->kind == Kind::Picture) {
-            free_.push_back(job->picture);
-            --picturesQueued_;
-        }
         if (!failure.empty()) Fail(failure);  // the jobs stay until the end: a scaler may hold one
         changed_.notify_all();
     }

@@ -20,6 +20,7 @@ const char* MuxerOf(CaptureContainer container) {
 // Memory each encoder may keep for its own frames, whatever the size: with the
 // pictures on their way to it, a capture stays under 2 GiB.
 constexpr double EncoderBudget = 1200.0 * 1024 * 1024;
+constexpr double LaneBudget = 800.0 * 1024 * 1024;
 
 // The animation tuning's reference frames (twice the slow preset's five) where the
 // level's picture buffer holds them, fewer where it does not; the level's bit
@@ -65,6 +66,9 @@ EncodingProfile ProfileFor(const CaptureOptions& options) {
         profile.videoEncoder = "ffv1";
         profile.pixelFormat = AV_PIX_FMT_BGR0;
         profile.videoOptions = {{"level", "3"}, {"g", "1"}, {"slices", "16"}, {"slicecrc", "1"}};
+        // Its slices keep a few cores busy: three encoders side by side at the usual
+        // sizes, fewer where each one's worst-case buffer (168 bits a pixel) is large.
+        profile.videoLanes = std::clamp(static_cast<int>(LaneBudget / (21.0 * options.width * options.height)), 1, 3);
         profile.audioEncoder = "flac";
         break;
     case CaptureCodec::H264:

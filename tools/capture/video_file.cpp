@@ -15,7 +15,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <deque>
 #include <vector>
+
+#include "tools/capture/picture_lanes.h"
 
 namespace {
 
@@ -61,6 +64,13 @@ struct VideoFile::State {
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
     AVPacket* lastPicture = nullptr;  // the last picture's packet, when it stands alone
+    std::unique_ptr<PictureLanes> lanes;  // encoders side by side, when there are several
+    struct Pending {
+        bool repeat;  // the picture before again, else the next lane's packet
+        int64_t pts;
+    };
+    std::deque<Pending> pending;  // pictures handed to the lanes or repeated, not yet written
+    int onLanes = 0;              // of them, those on a lane
     SwsContext* toYuv = nullptr;
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
@@ -71,6 +81,7 @@ struct VideoFile::State {
     bool finished = false;
 
     ~State() {
+        lanes.reset();  // its threads end before anything they use goes
         av_audio_fifo_free(fifo);
         swr_free(&resampler);
         sws_freeContext(toYuv);
@@ -112,6 +123,24 @@ struct VideoFile::State {
         if (picture && packets != 1) av_packet_unref(lastPicture);
     }
 
+    // Writes the oldest picture handed to the lanes or repeated.
+    void WriteOldest() {
+        const Pending next = pending.front();
+        pending.pop_front();
+        if (next.repeat) {
+            Check(av_packet_ref(packet, lastPicture), "repeating a picture");
+            packet->pts = packet->dts = av_rescale_q(next.pts, video->time_base, videoStream->time_base);
+        } else {
+            --onLanes;
+            lanes->Take(packet);
+            av_packet_rescale_ts(packet, video->time_base, videoStream->time_base);
+            packet->stream_index = videoStream->index;
+            av_packet_unref(lastPicture);
+            Check(av_packet_ref(lastPicture, packet), "keeping a picture");
+        }
+        Check(av_interleaved_write_frame(format, packet), "writing the file");
+    }
+
     void OpenVideo(const EncodingProfile& profile, int width, int height, FrameRate rate) {
         const AVCodec* codec = FindEncoder(profile.videoEncoder);
         videoStream = avformat_new_stream(format, nullptr);
@@ -143,6 +172,18 @@ struct VideoFile::State {
         if (opened < 0) av_dict_free(&options);
         Check(opened, "opening the " + profile.videoEncoder + " encoder");
         CheckAllTaken(options, profile.videoEncoder);
+        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(video->codec_id);
+        if (profile.videoLanes > 1 && descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) &&
+            (profile.pixelFormat == AV_PIX_FMT_BGR0 || profile.pixelFormat == AV_PIX_FMT_BGRA)) {
+            AVDictionary* laneOptions = MakeDictionary(profile.videoOptions);
+            try {
+                lanes = std::make_unique<PictureLanes>(video, laneOptions, profile.videoLanes);
+            } catch (...) {
+                av_dict_free(&laneOptions);
+                throw;
+            }
+            av_dict_free(&laneOptions);
+        }
         Check(avcodec_parameters_from_context(videoStream->codecpar, video), "setting up the picture stream");
         videoStream->time_base = timeBase;
         videoStream->avg_frame_rate = frameRate;
@@ -274,8 +315,32 @@ VideoFile::VideoFile(const std::string& path, const EncodingProfile& profile, in
 
 VideoFile::~VideoFile() = default;
 
+void VideoFile::WritePicture(const PlanarPicture& in, std::function<void()> done) {
+    State& s = *state_;
+    if (!s.lanes) {
+        WritePicture(in);
+        if (done) done();
+        return;
+    }
+    // The lane this picture goes to gives back its last packet first.
+    while (s.onLanes >= s.lanes->Count()) s.WriteOldest();
+    s.lanes->Submit(in, s.picturesSent, std::move(done));
+    s.pending.push_back({false, s.picturesSent++});
+    ++s.onLanes;
+}
+
+void VideoFile::Settle() {
+    if (state_->lanes) state_->lanes->Settle();
+}
+
 void VideoFile::WritePicture(const PlanarPicture& in) {
     State& s = *state_;
+    if (s.lanes) {
+        // The picture is read before this returns: its packet is waited for.
+        WritePicture(in, nullptr);
+        while (!s.pending.empty()) s.WriteOldest();
+        return;
+    }
     AVFrame* frame = s.picture;
     Check(av_frame_make_writable(frame), "allocating a picture");
     if (s.toYuv) {
@@ -304,6 +369,10 @@ void VideoFile::WritePicture(const PlanarPicture& in) {
 
 void VideoFile::RepeatPicture() {
     State& s = *state_;
+    if (s.lanes) {
+        s.pending.push_back({true, s.picturesSent++});
+        return;
+    }
     const bool intraOnly = avcodec_descriptor_get(s.video->codec_id) &&
                            (avcodec_descriptor_get(s.video->codec_id)->props & AV_CODEC_PROP_INTRA_ONLY);
     if (intraOnly && s.lastPicture->data) {
@@ -328,6 +397,7 @@ void VideoFile::Finish() {
     State& s = *state_;
     if (s.finished) return;
     s.finished = true;
+    while (!s.pending.empty()) s.WriteOldest();
     s.Encode(s.video, s.videoStream, nullptr);
     if (s.audio) {
         if (s.resampler) s.Queue(nullptr, 0);
