@@ -26,7 +26,7 @@ int H264References(const H264Level& level, int width, int height, int wanted);
 bool Vp9LevelHolds(int width, int height, FrameRate rate);
 
 // True when FFV1 takes the size within the capture's memory: for every frame it
-// sets aside (and clears) a buffer for the worst case, 168 bits a pixel in RGB.
+// sets aside (and clears) a buffer for the worst case, about 160 bytes a pixel in RGB.
 bool LosslessHolds(int width, int height);
 
 // The size limit of each codec, for a refusal's message.
