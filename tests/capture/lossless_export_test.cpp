@@ -10,7 +10,7 @@
 
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/media_reader.h"
-#include "tools/capture/picture_scaler.h"
+#include "programs/capture/picture_scaler.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 // scaling step follows.
 #include <gtest/gtest.h>
 
-#include "tools/capture/capture_options.h"
-#include "tools/capture/picture_scaler.h"
+#include "programs/capture/capture_options.h"
+#include "programs/capture/picture_scaler.h"
 
 namespace {
 
