@@ -68,6 +68,7 @@ EncodingProfile ProfileFor(const CaptureOptions& options) {
         profile.videoOptions = {{"level", "3"}, {"g", "1"}, {"slices", "16"}, {"slicecrc", "1"}};
         // Its slices keep a few cores busy: three encoders side by side at the usual
         // sizes, fewer where each one's worst-case buffer (about 160 bytes a pixel) is large.
+        profile.videoIntra = true;
         profile.videoLanes = std::clamp(static_cast<int>(LaneBudget / (160.0 * options.width * options.height)), 1, 3);
         profile.audioEncoder = "flac";
         break;

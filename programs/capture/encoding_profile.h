@@ -21,7 +21,8 @@ struct EncodingProfile {
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // bgr0 and bgra keep RGB; yuv420p is BT.709, limited range
     OptionList videoOptions;
     int videoThreads = 0;      // 0: as many as the encoder likes
-    int videoLanes = 1;        // encoders side by side, for a codec whose frames stand alone
+    bool videoIntra = false;   // every frame a key frame of its own (a repeat reuses its packet)
+    int videoLanes = 1;        // encoders side by side, for such frames
     std::string audioEncoder;  // empty: no sound stream
     int audioSampleRate = 44100;
     int64_t audioBitRate = 0;  // 0: the encoder's own choice (lossless)

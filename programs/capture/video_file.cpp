@@ -71,6 +71,7 @@ struct VideoFile::State {
     };
     std::deque<Pending> pending;  // pictures handed to the lanes or repeated, not yet written
     int onLanes = 0;              // of them, those on a lane
+    bool intra = false;           // the profile's frames stand alone
     SwsContext* toYuv = nullptr;
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
@@ -172,8 +173,8 @@ struct VideoFile::State {
         if (opened < 0) av_dict_free(&options);
         Check(opened, "opening the " + profile.videoEncoder + " encoder");
         CheckAllTaken(options, profile.videoEncoder);
-        const AVCodecDescriptor* descriptor = avcodec_descriptor_get(video->codec_id);
-        if (profile.videoLanes > 1 && descriptor && (descriptor->props & AV_CODEC_PROP_INTRA_ONLY) &&
+        intra = profile.videoIntra;
+        if (intra && profile.videoLanes > 1 &&
             (profile.pixelFormat == AV_PIX_FMT_BGR0 || profile.pixelFormat == AV_PIX_FMT_BGRA)) {
             AVDictionary* laneOptions = MakeDictionary(profile.videoOptions);
             try {
@@ -373,9 +374,7 @@ void VideoFile::RepeatPicture() {
         s.pending.push_back({true, s.picturesSent++});
         return;
     }
-    const bool intraOnly = avcodec_descriptor_get(s.video->codec_id) &&
-                           (avcodec_descriptor_get(s.video->codec_id)->props & AV_CODEC_PROP_INTRA_ONLY);
-    if (intraOnly && s.lastPicture->data) {
+    if (s.intra && s.lastPicture->data) {
         Check(av_packet_ref(s.packet, s.lastPicture), "repeating a picture");
         s.packet->pts = s.packet->dts = av_rescale_q(s.picturesSent++, s.video->time_base, s.videoStream->time_base);
         Check(av_interleaved_write_frame(s.format, s.packet), "writing the file");

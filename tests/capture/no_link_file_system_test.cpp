@@ -64,7 +64,12 @@ public:
         mounted_ = true;
     }
     ~ExfatMount() {
-        if (mounted_) (void)std::system(("umount '" + mount() + "'").c_str());
+        // The file system may still be busy with the last file closed: a few tries.
+        for (int attempt = 0; mounted_ && attempt < 50; ++attempt) {
+            mounted_ = std::system(("umount '" + mount() + "' 2>/dev/null").c_str()) != 0;
+            if (mounted_) usleep(100000);
+        }
+        if (mounted_) (void)std::system(("umount -l '" + mount() + "'").c_str());
         if (!device_.empty()) (void)std::system(("losetup -d '" + device_ + "'").c_str());
     }
     bool mounted() const { return mounted_; }
@@ -131,6 +136,7 @@ TEST(NoLinkFileSystem, AKilledRunsPartialFileGoesWithTheNextRunForTheName) {
     // A live run's partial file stays while another run for the name finishes.
     const pid_t live = StartCapture({"--size", "320x240", "show.mkv"}, exfat.mount());
     ASSERT_TRUE(WaitUntilWriting(live, exfat.mount()));
+    kill(live, SIGSTOP);  // alive, its file open and locked, until the other run is done
     const CommandResult later = RunCapture({"--to", "3", "--size", "320x240", "show.mkv"}, exfat.mount());
     EXPECT_EQ(later.status, 0) << later.err;
     std::vector<std::string> left = exfat.Entries();
@@ -138,6 +144,7 @@ TEST(NoLinkFileSystem, AKilledRunsPartialFileGoesWithTheNextRunForTheName) {
     EXPECT_EQ(std::count(left.begin(), left.end(), partial), 0);
     EXPECT_EQ(std::count(left.begin(), left.end(), "show.mkv"), 1);
     kill(live, SIGTERM);
+    kill(live, SIGCONT);
     EXPECT_EQ(WaitCapture(live).status, 128 + SIGTERM);
     EXPECT_EQ(exfat.Entries(), (std::vector<std::string>{"show.mkv"}));
 }
