@@ -13,7 +13,7 @@ web_packages=(emscripten node-acorn)
 # system without hard links; the ffmpeg command line for the capture benchmark.
 test_packages=(chromium googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox
                libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-               dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools evilwm
+               dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools evilwm pulseaudio
                exfatprogs exfat-fuse fuse3 ffmpeg)
 
 if [ "${1:-}" = "--list" ]; then

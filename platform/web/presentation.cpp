@@ -25,11 +25,12 @@ uint32_t Rgba[Width * Height];
 // then leaves its canvas as it is.
 void SampleNewestRefresh(uint64_t number, uint64_t lateNs) {
     SampleRefresh(Sampling);
-    if (std::memcmp(&Sampling, &Newest, sizeof Newest) != 0) {
+    const bool changed = std::memcmp(&Sampling, &Newest, sizeof Newest) != 0;
+    if (changed) {
         std::memcpy(&Newest, &Sampling, sizeof Newest);
         NewestTaken = false;
     }
-    WebRefreshSampled(static_cast<double>(number), static_cast<double>(lateNs) / 1e6);
+    WebRefreshSampled(static_cast<double>(number), static_cast<double>(lateNs) / 1e6, changed ? 1 : 0);
 }
 
 // 0x00RRGGBB to the canvas's bytes R, G, B, 255 (a little-endian 0xFFBBGGRR).

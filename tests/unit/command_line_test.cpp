@@ -54,6 +54,45 @@ TEST(CommandLine, ValuesAreReadStrictly) {
     for (const char* bad : {"101", "", "+5", "-0", "5%", "1e2", "4294967296"}) EXPECT_FALSE(ReadNumber(bad, 0, 100, &n)) << bad;
 }
 
+// A message quotes an argument so that it cannot reach the terminal as anything but
+// text: control bytes (an escape sequence setting the title, a carriage return, a
+// line feed) and bytes that are not UTF-8 as \xHH, long ones cut.
+TEST(CommandLine, ArgumentsInMessagesAreEscapedAndCutShort) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"640x480", "640x480"},
+        {"\x1b]0;x\x07", "\\x1B]0;x\\x07"},
+        {"a\rb\nc\td", "a\\x0Db\\x0Ac\\x09d"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x7f", "\\x7F"},
+        {"gr\xc3\xb6\xc3\x9f\xe2\x89\xa1", "gr\xc3\xb6\xc3\x9f\xe2\x89\xa1"},       // UTF-8 letters stay
+        {"\xc2\x9b" "31m", "\\xC2\\x9B31m"},                          // a C1 control (CSI) in UTF-8
+        {"\xff\xc3", "\\xFF\\xC3"},                                   // not UTF-8, a sequence cut short
+        {"\xc0\xaf", "\\xC0\\xAF"},                                   // an overlong form
+        {std::string(100000, 'v'), std::string(60, 'v') + "... (100000 bytes)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShownArgument(c.text), c.shown) << c.shown;
+    EXPECT_EQ(EscapedText(std::string(100, 'p') + "\x1b"), std::string(100, 'p') + "\\x1B");
+
+    // In the parser's lines: the unknown option, the bad value, the unexpected argument.
+    const std::vector<CommandLineOption> options = {{"level", "0..9", [](const char*) { return false; }}};
+    const struct {
+        std::vector<const char*> args;
+        std::string error;
+    } lines[] = {
+        {{"--level", "\x1b]0;x\x07"}, "bad value '\\x1B]0;x\\x07' for '--level' (0..9)"},
+        {{"--lev\rel"}, "unknown option '--lev\\x0Del'"},
+        {{"x\ny"}, "unexpected argument 'x\\x0Ay'"},
+    };
+    for (const auto& line : lines) {
+        const Arguments a("program", line.args);
+        EXPECT_EQ(ParseCommandLine(a.argc(), a.argv.data(), options), line.error);
+    }
+}
+
 TEST(CommandLine, EachArgumentIsTakenOrNamedInTheError) {
     bool quiet = false;
     std::string level;
@@ -170,9 +209,17 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         uint32_t width = 0, height = 0;
         bool mute = false;
         uint32_t volume = 100;
+        std::optional<uint64_t> start = {};
+        std::string startScene = {};
     };
     const Case cases[] = {
         {{}, CommandLineRequest::Run, ""},
+        {{"--start", "1:06.2"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, 4639},
+        {{"--start-scene", "Page 3", "--start=5"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, 350},
+        {{"--start", "5", "--start-scene=12"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, {}, "12"},
+        {{"--start", "1:6"}, CommandLineRequest::BadUsage, "bad value '1:6' for '--start' (seconds or m:ss)"},
+        {{"--start", "-5"}, CommandLineRequest::BadUsage, "bad value '-5' for '--start' (seconds or m:ss)"},
+        {{"--start-scene="}, CommandLineRequest::BadUsage, "bad value '' for '--start-scene' (NAME|NUMBER)"},
         {{"--fullscreen"}, CommandLineRequest::Run, "", true},
         {{"--window", "640x480"}, CommandLineRequest::Run, "", false, 640, 480},
         {{"--window=1600x900", "--mute"}, CommandLineRequest::Run, "", false, 1600, 900, true},
@@ -183,9 +230,9 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         {{"--version"}, CommandLineRequest::Version, ""},
         {{"--help", "--bogus"}, CommandLineRequest::BadUsage, "unknown option '--bogus'"},
         {{"-h"}, CommandLineRequest::BadUsage, "unexpected argument '-h'"},
-        {{"--window", "640"}, CommandLineRequest::BadUsage, "bad value '640' for '--window' (WIDTHxHEIGHT)"},
-        {{"--window", "0x0"}, CommandLineRequest::BadUsage, "bad value '0x0' for '--window' (WIDTHxHEIGHT)"},
-        {{"--window", "16385x480"}, CommandLineRequest::BadUsage, "bad value '16385x480' for '--window' (WIDTHxHEIGHT)"},
+        {{"--window", "640"}, CommandLineRequest::BadUsage, "bad value '640' for '--window' (WIDTHxHEIGHT, each 32 to 16384)"},
+        {{"--window", "0x0"}, CommandLineRequest::BadUsage, "bad value '0x0' for '--window' (WIDTHxHEIGHT, each 32 to 16384)"},
+        {{"--window", "16385x480"}, CommandLineRequest::BadUsage, "bad value '16385x480' for '--window' (WIDTHxHEIGHT, each 32 to 16384)"},
         {{"--window"}, CommandLineRequest::BadUsage, "'--window' needs a value (WIDTHxHEIGHT)"},
         {{"--volume", "101"}, CommandLineRequest::BadUsage, "bad value '101' for '--volume' (0..100)"},
         {{"--volume", "-1"}, CommandLineRequest::BadUsage, "bad value '-1' for '--volume' (0..100)"},
@@ -206,9 +253,12 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         EXPECT_EQ(options.windowHeight, c.height) << joined;
         EXPECT_EQ(options.mute, c.mute) << joined;
         EXPECT_EQ(options.volume, c.volume) << joined;
+        EXPECT_EQ(options.startRefresh, c.start) << joined;
+        EXPECT_EQ(options.startScene, c.startScene) << joined;
     }
     // The help names every option and every exit status.
-    for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--help",
+    for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--start TIME",
+                             "--start-scene NAME|NUMBER", "Space", "Page Down", "Home", "--help",
                              "--version", "Escape", "F11", "Ctrl+C", "  0 ", "  1 ", "  2 ", "129", "130", "131", "143"})
         EXPECT_NE(std::string(IntroHelpText).find(word), std::string::npos) << word;
 }
@@ -236,12 +286,27 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
     keyed.seed = 4294967295u;
     HeadlessOptions scenes;
     scenes.scenes = true;
+    HeadlessOptions viewed;
+    viewed.controls = {{10, ViewerControl::PauseResume, 0}, {12, ViewerControl::StepBack, 0},
+                       {12, ViewerControl::SeekTo, 9400}, {0, ViewerControl::NextScene, 0}};
+    viewed.shownPath = "s.txt";
     const Case cases[] = {
         {{}, CommandLineRequest::Run, ""},
         {{"--png-dir", "out", "--every", "70", "--wav", "out/music.wav", "--scenes"}, CommandLineRequest::Run, "", readme},
         {{"--refresh", "2000", "--hashes=h.txt", "--refresh=140", "--refresh", "1000000000", "--refresh", "140"},
          CommandLineRequest::Run, "", chosen},
         {{"--key", "500:1", "--seed", "4294967295", "--key=0:129"}, CommandLineRequest::Run, "", keyed},
+        {{"--control", "10:pause", "--control=12:back-step", "--shown", "s.txt", "--control", "12:seek=9400",
+          "--control", "0:next-scene"},
+         CommandLineRequest::Run, "", viewed},
+        {{"--control", "10:Pause"}, CommandLineRequest::BadUsage,
+         "bad value '10:Pause' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
+        {{"--control", "pause"}, CommandLineRequest::BadUsage,
+         "bad value 'pause' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
+        {{"--control", "1:seek=-1"}, CommandLineRequest::BadUsage,
+         "bad value '1:seek=-1' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
+        {{"--control", "1:seek"}, CommandLineRequest::BadUsage,
+         "bad value '1:seek' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
         {{"--help"}, CommandLineRequest::Help, ""},
         {{"--scenes", "--version", "--help"}, CommandLineRequest::Help, "", scenes},
         {{"--version"}, CommandLineRequest::Version, ""},
@@ -286,10 +351,17 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
         }
         EXPECT_EQ(options.seed, e.seed) << joined;
         EXPECT_EQ(options.scenes, e.scenes) << joined;
+        EXPECT_EQ(options.shownPath, e.shownPath) << joined;
+        ASSERT_EQ(options.controls.size(), e.controls.size()) << joined;
+        for (size_t i = 0; i < e.controls.size(); ++i) {
+            EXPECT_EQ(options.controls[i].atShown, e.controls[i].atShown) << joined;
+            EXPECT_EQ(options.controls[i].control, e.controls[i].control) << joined;
+            EXPECT_EQ(options.controls[i].target, e.controls[i].target) << joined;
+        }
     }
     // The help names every option with its value, and every exit status.
     for (const char* word : {"--png-dir DIR", "--every N", "--refresh N", "--wav FILE", "--hashes FILE",
-                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--help", "--version", "  0 ", "  1 ",
+                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--control SHOWN:NAME", "--shown FILE", "--help", "--version", "  0 ", "  1 ",
                              "  2 "})
         EXPECT_NE(std::string(HeadlessHelpText).find(word), std::string::npos) << word;
     EXPECT_EQ(std::string(HeadlessVersionLine), "quillmoor-headless " QUILLMOOR_VERSION);

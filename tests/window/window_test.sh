@@ -5,16 +5,24 @@
 #    black, and (when quillmoor-headless is built beside the program) the picture
 #    equals the headless platform's refresh of the same moment, pixel for pixel;
 #  - Escape sent to the window ends the show with status 0, nothing on standard
-#    output and no file left behind;
+#    output and no file left behind; so does a tap whose press and release come
+#    together (no delay, or sent to the window as X events);
 #  - closing the window ends it with status 0, SIGTERM with 143 and SIGINT with
 #    130, each with nothing left;
 #  - with no display, or one that cannot be reached, it says so on standard error
 #    with SDL's own reason and exits with status 1;
 #  - with --mute it says nothing about the missing sound output;
+#  - on ALSA's null device and on a private PulseAudio server (the sound path users
+#    have, where the others use SDL's dummy) it plays, says nothing, shows the
+#    headless refresh and ends on Escape;
 #  - --help and --version answer, and a bad option is refused with status 2, all
 #    without a display (a window attempt would end with status 1);
 #  - --window 640x480 opens a window of that size and --fullscreen one that covers
-#    the screen, each showing the 4:3 picture equal to the headless refresh.
+#    the screen, each showing the 4:3 picture equal to the headless refresh;
+#  - the viewer's controls: started at a scene, paused, moved to the next scene's
+#    start, stepped forward and back, resized while paused and moved to the
+#    current scene's start, the window shows each time the headless refresh of
+#    that number; resumed it plays on, and Escape while paused ends it at once.
 # Usage: window_test.sh path/to/quillmoor-intro
 set -uo pipefail
 
@@ -28,6 +36,7 @@ failures=0
 cleanup() {
     [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
     [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "${pulse_pid:-}" ] && kill "$pulse_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -175,10 +184,13 @@ done <<EOF
 --fullscreen --help|0|usage: .*|
 --bogus|2||quillmoor-intro: unknown option '--bogus' usage: quillmoor-intro \[--fullscreen\] .*
 --help --bogus|2||$usage_pattern
---window 640|2||quillmoor-intro: bad value '640' for '--window' \(WIDTHxHEIGHT\) usage: .*
+--window 640|2||quillmoor-intro: bad value '640' for '--window' \(WIDTHxHEIGHT, each 32 to 16384\) usage: .*
+--window 10x10|2||quillmoor-intro: bad value '10x10' for '--window' \(WIDTHxHEIGHT, each 32 to 16384\) usage: .*
 --volume 101|2||quillmoor-intro: bad value '101' for '--volume' \(0\.\.100\) usage: .*
 --volume|2||quillmoor-intro: '--volume' needs a value \(0\.\.100\) usage: .*
 --mute=yes|2||$usage_pattern
+--start 1:6|2||quillmoor-intro: bad value '1:6' for '--start' \(seconds or m:ss\) usage: .*
+--start-scene NoSuchScene|2||quillmoor-intro: no scene 'NoSuchScene' .* usage: quillmoor-intro \[--fullscreen\] .*
 extra|2||quillmoor-intro: unexpected argument 'extra' usage: .*
 EOF
 
@@ -233,6 +245,28 @@ else
 fi
 [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
 show_pid=""
+
+# --- a quick tap of Escape -----------------------------------------------------------------
+# Its press and release reach the window together: typed with no delay into the
+# focused window (as input tools and remote desktops send keys), and sent to the
+# window as X events. The show still sees the press at its next test and ends.
+for how in "no delay" "window event"; do
+    start_show
+    if ! wait_for_window; then
+        fail "Escape tap, $how: no Quillmoor window appeared"; cat "$work/stderr"
+        continue
+    fi
+    sleep_until_shown_for 5000
+    if [ "$how" = "no delay" ]; then
+        xdotool windowfocus --sync "$window_id" 2>/dev/null
+        xdotool key --delay 0 Escape
+    else
+        xdotool key --window "$window_id" --delay 0 Escape
+    fi
+    expect_clean_end "Escape tap, $how" 0
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+    show_pid=""
+done
 
 # --- the start size and full screen ------------------------------------------------------
 # --window 640x480: exactly 4:3, so the picture fills it; --fullscreen: the window
@@ -326,6 +360,134 @@ else
 fi
 [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
 show_pid=""
+
+# --- the viewer's controls ----------------------------------------------------------------
+# Each position a control leads to is an exact refresh of the uninterrupted show:
+# the window must come to show the headless refresh of that number (the replay up
+# to it takes a moment) and then stay on it while paused.
+# wait_for_refresh N AREA WHAT: the window's picture in AREA becomes refresh N within 20 s.
+wait_for_refresh() {
+    local number=$1 area=$2 what=$3 differing=""
+    local reference
+    reference=$(printf '%s/controls-ref/refresh-%06d.png' "$work" "$number")
+    for _ in $(seq 100); do
+        import -window "$window_id" "$work/controls.png" 2>/dev/null &&
+            convert "$work/controls.png" -crop "$area" +repage -define sample:offset=75 -sample '320x400!' \
+                "$work/controls-read.png" &&
+            differing=$(compare -metric AE "$reference" "$work/controls-read.png" null: 2>&1)
+        [ "$differing" = "0" ] && return 0
+        sleep 0.2
+    done
+    fail "$what: the window did not come to show refresh $number ($differing pixels differ)"
+}
+
+if [ -x "$headless" ]; then
+    # The emblem's first refresh, and the white-out's first with the one before and after.
+    mkdir -p "$work/controls-ref"
+    (cd "$work/controls-ref" &&
+        "$headless" --png-dir . --refresh 252 --refresh 728 --refresh 729 --refresh 730 --scenes 2>"$work/scenes.txt" >/dev/null)
+    grep -q '^refresh 252 .*: EmblemSpinScene$' "$work/scenes.txt" && grep -q '^refresh 729 .*: WhiteOutScene$' "$work/scenes.txt" ||
+        fail "controls: the scenes no longer start where this test expects: $(head -c 300 "$work/scenes.txt")"
+    start_show --start-scene EmblemSpinScene
+    if ! wait_for_window; then
+        fail "controls: no Quillmoor window appeared"; cat "$work/stderr"
+    else
+        id=$window_id
+        xdotool windowmove "$id" 0 0 windowsize "$id" 640 480
+        sleep_until_shown_for 1000
+        xdotool windowfocus --sync "$id" 2>/dev/null
+        xdotool key space                     # pause, wherever the emblem is
+        xdotool key Next                      # the white-out's start, still paused
+        wait_for_refresh 729 640x480+0+0 "Page Down while paused"
+        xdotool key period
+        wait_for_refresh 730 640x480+0+0 "'.' while paused"
+        xdotool key comma comma
+        wait_for_refresh 728 640x480+0+0 "',' twice while paused"
+        xdotool windowsize "$id" 800 600      # the window answers while paused
+        wait_for_refresh 728 800x600+0+0 "resized while paused"
+        xdotool key Prior                     # the current scene's start: the emblem's
+        wait_for_refresh 252 800x600+0+0 "Page Up while paused"
+        xdotool key space                     # on from 253: the emblem turns
+        sleep 1
+        import -window "$id" "$work/controls.png"
+        convert "$work/controls.png" -crop 800x600+0+0 +repage -define sample:offset=75 -sample '320x400!' \
+            "$work/controls-read.png"
+        [ "$(compare -metric AE "$work/controls-ref/refresh-000252.png" "$work/controls-read.png" null: 2>&1)" != 0 ] ||
+            fail "resumed: the picture stays on refresh 252"
+        kill -0 "$show_pid" 2>/dev/null || fail "resumed: the show ended"
+        xdotool key space                     # paused again: Escape now ends the program at once
+        sleep 0.3
+        xdotool key Escape
+        expect_clean_end "Escape while paused" 0
+    fi
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+    show_pid=""
+else
+    echo "note: $headless not built; the controls are not checked"
+fi
+
+# --- the sound path users have ---------------------------------------------------------------
+# ALSA's null device, then a PulseAudio server of the test's own (a null sink, a
+# socket in $work): the sound device's callback, its delay estimate and the clock
+# locked to it all run. Each shows the headless refresh at 2 s in a 640x480 window,
+# says nothing about the sound (a device that did not open would be reported) and
+# ends on Escape with status 0.
+pulse_pid=""
+start_private_pulse() {
+    mkdir -p "$work/pulse-home" "$work/pulse-runtime"
+    chmod 700 "$work/pulse-runtime"
+    HOME="$work/pulse-home" XDG_RUNTIME_DIR="$work/pulse-runtime" \
+        pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+        -L module-null-sink -L "module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
+        >"$work/pulse.log" 2>&1 &
+    pulse_pid=$!
+    for _ in $(seq 100); do
+        [ -S "$work/pulse.sock" ] && return 0
+        kill -0 "$pulse_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    return 1
+}
+for case in "ALSA's null device|alsa|AUDIODEV=null" "a private PulseAudio server|pulseaudio|PULSE_SERVER=unix:$work/pulse.sock"; do
+    IFS='|' read -r what driver setting <<<"$case"
+    if [ "$driver" = pulseaudio ] && ! start_private_pulse; then
+        fail "$what: the server did not start: $(head -c 300 "$work/pulse.log")"
+        continue
+    fi
+    # In a sanitizer build: SDL's pulseaudio driver drops two of its libpulse
+    # operations (88 bytes each, allocated by pa_xmalloc) without releasing them,
+    # one from its device-watching thread; they are SDL's, not the show's.
+    leaks=${LSAN_OPTIONS:-}
+    if [ "$driver" = pulseaudio ]; then
+        { cat "$work/lsan.supp"; echo 'leak:pa_xmalloc'; } >"$work/lsan-pulse.supp"
+        leaks="${leaks:+$leaks:}suppressions=$work/lsan-pulse.supp"
+    fi
+    run_dir=$(mktemp -d -p "$work" run.XXXX)
+    (cd "$run_dir" && exec env LSAN_OPTIONS="$leaks" SDL_AUDIODRIVER="$driver" "$setting" "$program" --window 640x480 \
+        >"$work/stdout" 2>"$work/stderr") &
+    show_pid=$!
+    if ! wait_for_window; then
+        fail "$what: no Quillmoor window appeared"; cat "$work/stderr"
+    else
+        sleep_until_shown_for 2000
+        import -window "$window_id" "$work/window.png"
+        check_picture_is_refresh_140 "$work/window.png" 640x480+0+0 "$what"
+        sleep_until_shown_for 5000
+        xdotool windowfocus --sync "$window_id" 2>/dev/null
+        xdotool keydown Escape
+        sleep 0.2
+        xdotool keyup Escape
+        expect_clean_end "$what" 0
+        [ -s "$work/stderr" ] && fail "$what: printed on standard error: $(head -c 300 "$work/stderr")"
+    fi
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+    show_pid=""
+    if [ -n "$pulse_pid" ]; then
+        kill "$pulse_pid" 2>/dev/null
+        wait "$pulse_pid" 2>/dev/null
+        pulse_pid=""
+    fi
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "window test: $failures failure(s)"
