@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <numeric>
 
 #include "programs/common/run_options.h"
+#include "programs/capture/codec_levels.h"
 
 namespace {
 
@@ -118,6 +120,13 @@ bool ContainerHolds(CaptureContainer container, CaptureCodec codec) {
     return container == CaptureContainer::Matroska || DefaultCodec(container) == codec;
 }
 
+std::string SizeAndRate(const CaptureOptions& options) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%dx%d at %.3f frames a second", options.width, options.height,
+                  static_cast<double>(options.rate.num) / static_cast<double>(options.rate.den));
+    return text;
+}
+
 CommandLineRequest Bad(std::string* error, const std::string& message) {
     *error = message;
     return CommandLineRequest::BadUsage;
@@ -168,7 +177,11 @@ std::string CaptureHelpText() {
            "                       start and shows the refresh whose pulse started last at or\n"
            "                       before that instant; frames are never blended\n"
            "  --size WxH           output size, default 1440x1080, each side 16 to 8192 (even\n"
-           "                       for h264 and vp9). The picture (320 columns, 400 display\n"
+           "                       for h264 and vp9); at most 10485760 pixels lossless (such\n"
+           "                       as 4096x2560), 139264 macroblocks of 16x16 for h264 (such\n"
+           "                       as 8192x4352), 8912896 pixels for vp9 (such as 4096x2176),\n"
+           "                       so that a capture stays under 2 GiB of memory and within\n"
+           "                       the codec's levels. The picture (320 columns, 400 display\n"
            "                       lines) fills the largest centred 4:3 area of that size,\n"
            "                       black bars around it when the size is not 4:3: each column\n"
            "                       and each line is repeated the smallest whole number of\n"
@@ -189,9 +202,11 @@ std::string CaptureHelpText() {
            "\n"
            "The sound is exactly the samples the show plays, closing fade included, at\n"
            "44,100 Hz: sample 0 plays at the start of refresh 0, and --from and --to cut the\n"
-           "sound at the same instants as the picture. The file is written under a temporary\n"
-           "name beside OUTPUT and renamed at the end; a failed or interrupted run (SIGINT,\n"
-           "SIGTERM, SIGHUP) leaves nothing behind. A progress bar is drawn on a terminal; otherwise\n"
+           "sound at the same instants as the picture. The file is written unnamed in OUTPUT's\n"
+           "directory (under a hidden name beside it where the file system has no unnamed\n"
+           "files) and given its name at the end; a failed or interrupted run (SIGINT,\n"
+           "SIGTERM, SIGHUP) leaves nothing behind, and what a killed one leaves the next run\n"
+           "for the same name removes. A progress bar is drawn on a terminal; otherwise\n"
            "one line says what was written.\n"
            "\n"
            "Exit status: 0 written, 1 failed, 2 bad arguments, 128 + the signal's number\n"
@@ -243,6 +258,13 @@ CommandLineRequest ParseCaptureOptions(int argc, const char* const* argv, Captur
         return Bad(error, std::string("--codec ") + CodecName(result.codec) + " cannot go in '" + result.output + "'");
     if (result.codec != CaptureCodec::Lossless && (result.width % 2 || result.height % 2))
         return Bad(error, std::string(sizeGiven ? "--size" : "size") + " must be even for " + CodecName(result.codec));
+    if (result.codec == CaptureCodec::Lossless && !LosslessHolds(result.width, result.height))
+        return Bad(error, SizeAndRate(result).substr(0, SizeAndRate(result).find(' ')) + " is too large: " +
+                              LosslessSizeLimit);
+    if (result.codec == CaptureCodec::H264 && !H264LevelFor(result.width, result.height, result.rate))
+        return Bad(error, SizeAndRate(result) + " is beyond every level of H.264: " + H264SizeLimit);
+    if (result.codec == CaptureCodec::Vp9 && !Vp9LevelHolds(result.width, result.height, result.rate))
+        return Bad(error, SizeAndRate(result) + " is beyond every level of VP9: " + Vp9SizeLimit);
     if (result.toTicks && *result.toTicks <= result.fromTicks) return Bad(error, "--to must come after --from");
     *options = std::move(result);
     return CommandLineRequest::Run;

@@ -42,9 +42,9 @@ struct Capture {
     uint64_t firstRefresh = 0, lastRefresh = 0;
 
     EncoderPipeline* encoder = nullptr;
-    PictureScaler* scaler = nullptr;
     CaptureProgress* progress = nullptr;
     std::vector<uint32_t> rgb = std::vector<uint32_t>(RefreshPixels);
+    std::vector<uint32_t> previous;      // the refresh queued last, empty before the first
     uint64_t nextFrame = 0;
     uint64_t samplesHeard = 0;           // music samples the show has played so far
     std::string failure;                 // set when writing failed
@@ -78,9 +78,14 @@ void OnRefresh(uint64_t number, const Refresh& refresh) {
             ++frames;
         if (frames > 0) {
             RefreshToRgb(refresh, c.rgb.data());
-            PlanarPicture& picture = c.encoder->TakePicture();
-            c.scaler->Scale(c.rgb.data(), picture);
-            c.encoder->QueuePicture(picture, frames);
+            // Over a third of the show's refreshes equal the one before: not scaled again.
+            if (c.rgb == c.previous) {
+                c.encoder->QueueRepeat(frames);
+            } else {
+                c.encoder->QueueRefresh(c.rgb.data(), frames);
+                std::swap(c.rgb, c.previous);
+                c.rgb.resize(RefreshPixels);
+            }
             c.nextFrame += frames;
         }
     } catch (const CaptureError& error) {
@@ -165,13 +170,10 @@ int RunCapture(const CaptureOptions& options) {
 
     try {
         const ScalePlan plan = PlanScale(options.width, options.height);
-        PictureScaler scaler(plan);
-        VideoFile file(output.TemporaryPath(), ProfileFor(options.container, options.codec), options.width,
-                       options.height, c.rate);
-        EncoderPipeline encoder(file, scaler);
+        VideoFile file(output.TemporaryPath(), ProfileFor(options), options.width, options.height, c.rate);
+        EncoderPipeline encoder(file, plan);
         CaptureProgress progress(c.lastRefresh - c.firstRefresh + 1);
         c.encoder = &encoder;
-        c.scaler = &scaler;
         c.progress = &progress;
         Current = &c;
 
