@@ -46,8 +46,14 @@ TEST(GentlePicture, KeepsHarshSequencesWithinTheGuideline) {
          [](int t, std::vector<uint32_t>& p) { std::fill(p.begin(), p.end(), t % 2 ? 0xFFFFFFu : 0u); }},
         {"black and white every 5",
          [](int t, std::vector<uint32_t>& p) { std::fill(p.begin(), p.end(), (t / 5) % 2 ? 0xFFFFFFu : 0u); }},
-        {"red and black every 3",
-         [](int t, std::vector<uint32_t>& p) { std::fill(p.begin(), p.end(), (t / 3) % 2 ? 0xFF0000u : 0u); }},
+        {"black and white every 7",
+         [](int t, std::vector<uint32_t>& p) { std::fill(p.begin(), p.end(), (t / 7) % 2 ? 0xFFFFFFu : 0u); }},
+        {"black and white every 9",
+         [](int t, std::vector<uint32_t>& p) { std::fill(p.begin(), p.end(), (t / 9) % 2 ? 0xFFFFFFu : 0u); }},
+        {"red and grey every 3",
+         [](int t, std::vector<uint32_t>& p) { std::fill(p.begin(), p.end(), (t / 3) % 2 ? 0xFF0000u : 0x7F7F7Fu); }},
+        {"red and grey every 7",
+         [](int t, std::vector<uint32_t>& p) { std::fill(p.begin(), p.end(), (t / 7) % 2 ? 0xFF0000u : 0x7F7F7Fu); }},
         {"random blocks",
          [&](int, std::vector<uint32_t>& p) {
              for (int by = 0; by < 4; ++by)
