@@ -18,16 +18,20 @@ bool TakePath(const char* value, std::string* path) {
 const char* const HeadlessUsageLine =
     "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
     "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
-    "                          [--key REFRESH:SCANCODE]...";
+    "                          [--gentle] [--key REFRESH:SCANCODE]...";
 
 const char* const HeadlessHelpText =
     "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
     "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
-    "                          [--key REFRESH:SCANCODE]...\n"
+    "                          [--gentle] [--key REFRESH:SCANCODE]...\n"
     "       quillmoor-headless --help | --version\n"
     "Runs the whole show without a display or a sound device, on a virtual clock\n"
     "that moves only while the show waits (a few seconds, the same on every run),\n"
     "and writes what it showed and played.\n"
+    "\n"
+    "Photosensitivity warning: the show has a whole-picture step from black to\n"
+    "white and, in its finale, colour cycling in which large areas flash more than\n"
+    "three times a second; --gentle tempers what is presented.\n"
     "\n"
     "Options:\n"
     "  --png-dir DIR           write the chosen refreshes into DIR (created when\n"
@@ -50,6 +54,12 @@ const char* const HeadlessHelpText =
     "                          0 to 4294967295 (default 0)\n"
     "  --scenes                print the refresh and the time each scene and each\n"
     "                          credit page starts on\n"
+    "  --gentle                the gentle presentation: the pictures and hashes are\n"
+    "                          of what is presented with each pixel's brightness\n"
+    "                          changing slowly enough that nothing flashes more than\n"
+    "                          three times a second (the show itself, its timing and\n"
+    "                          its music are unchanged); the hashes are then of the\n"
+    "                          320x400 picture's red, green and blue bytes\n"
     "  --help                  print this help and exit\n"
     "  --version               print the version and exit\n"
     "\n"
@@ -87,6 +97,7 @@ CommandLineRequest ReadHeadlessOptions(int argc, const char* const* argv, Headle
         KeyScriptOption(&options->keys),
         TimeOfDayOption(&options->seed),
         {"scenes", nullptr, [&](const char*) { return options->scenes = true; }},
+        {"gentle", nullptr, [&](const char*) { return options->gentle = true; }},
     };
     return ReadCommandLine(argc, argv, table, nullptr, error);
 }

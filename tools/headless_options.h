@@ -19,6 +19,7 @@ struct HeadlessOptions {
     std::vector<ScriptedKey> keys;
     uint32_t seed = 0;            // the time of day the slogan is drawn from
     bool scenes = false;          // print each scene's first refresh on standard error
+    bool gentle = false;          // pictures and hashes of the gentle presentation
 };
 
 // Reads the arguments into `options`. BadUsage sets `error` to one line saying

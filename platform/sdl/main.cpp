@@ -77,11 +77,13 @@ int main(int argc, char** argv) {
     const CommandLineRequest request = ReadIntroOptions(argc, argv, &options, &error);
     if (request != CommandLineRequest::Run)
         return AnswerCommandLine(request, {"quillmoor-intro", IntroUsageLine, IntroHelpText, IntroVersionLine}, error);
+    if (options.warning) std::fprintf(stderr, "%s\n", IntroWarningLine);
     StartPlatformClock();
     InstallQuitSignals();
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the show with its releases
     ChooseWindow(options.fullScreen, static_cast<int>(options.windowWidth), static_cast<int>(options.windowHeight));
     ChooseSoundOutput(!options.mute, options.volume);
+    ChooseGentlePresentation(options.gentle);
     std::thread warmUp = StartPlayerWarmUp();
     // Every library that probes noisily starts here, while the only other thread
     // (the warm-up) is one that never writes.

@@ -15,13 +15,24 @@ constexpr uint32_t SmallestWindow = 32, LargestWindow = 16384;
 }  // namespace
 
 const char* const IntroUsageLine =
-    "usage: quillmoor-intro [--fullscreen] [--window WIDTHxHEIGHT] [--mute] [--volume 0..100] [--help] [--version]";
+    "usage: quillmoor-intro [--fullscreen] [--window WIDTHxHEIGHT] [--mute] [--volume 0..100] [--gentle]\n"
+    "                       [--no-warning] [--help] [--version]";
+
+const char* const IntroWarningLine =
+    "quillmoor-intro: photosensitivity warning: the show has a sudden black-to-white step and, in its finale, "
+    "areas that flash more than three times a second; --gentle tempers them, --no-warning omits this line";
 
 const char* const IntroHelpText =
     "usage: quillmoor-intro [--fullscreen] [--window WIDTHxHEIGHT] [--mute] [--volume 0..100]\n"
+    "                       [--gentle] [--no-warning]\n"
     "       quillmoor-intro --help | --version\n"
     "Plays Quillmoor, the intro of 1995, in a window with sound (about two and a\n"
     "quarter minutes), and prints one of its slogans at the end.\n"
+    "\n"
+    "Photosensitivity warning: the show has a sudden whole-picture step from black\n"
+    "to white (at 27 s) and, in its finale (102 to 131 s), colour cycling in which\n"
+    "large areas of the picture flash more than three times a second, more than the\n"
+    "common guideline for flashing light allows. --gentle tempers what is shown.\n"
     "\n"
     "Options:\n"
     "  --fullscreen           start in full screen\n"
@@ -31,6 +42,11 @@ const char* const IntroHelpText =
     "                         silently, as when there is none\n"
     "  --volume 0..100        the sound output's level (default 100), applied after\n"
     "                         the show's own fades\n"
+    "  --gentle               the gentle presentation: each part of the picture\n"
+    "                         changes its brightness slowly enough that nothing\n"
+    "                         flashes more than three times a second; the scenes,\n"
+    "                         their timing and the music are unchanged\n"
+    "  --no-warning           print no photosensitivity notice at the start\n"
     "  --help                 print this help and exit\n"
     "  --version              print the version and exit\n"
     "\n"
@@ -62,6 +78,8 @@ CommandLineRequest ReadIntroOptions(int argc, const char* const* argv, IntroOpti
          }},
         {"mute", nullptr, [&](const char*) { return options->mute = true; }},
         {"volume", "0..100", [&](const char* v) { return ReadNumber(v, 0, 100, &options->volume); }},
+        {"gentle", nullptr, [&](const char*) { return options->gentle = true; }},
+        {"no-warning", nullptr, [&](const char*) { options->warning = false; return true; }},
     };
     return ReadCommandLine(argc, argv, table, nullptr, error);
 }

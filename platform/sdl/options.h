@@ -12,7 +12,12 @@ struct IntroOptions {
     uint32_t windowHeight = 0;
     bool mute = false;           // open no sound output
     uint32_t volume = 100;       // the sound output's level, percent
+    bool gentle = false;         // present the refreshes gently (platform/common/gentle_picture.h)
+    bool warning = true;         // the photosensitivity notice on standard error at start
 };
+
+// The one line printed on standard error as the show starts (unless --no-warning).
+extern const char* const IntroWarningLine;
 
 // Reads the arguments into `options`. BadUsage sets `error` to one line saying
 // what is wrong; Help and Version win over playing.

@@ -170,6 +170,7 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         uint32_t width = 0, height = 0;
         bool mute = false;
         uint32_t volume = 100;
+        bool gentle = false, warning = true;
     };
     const Case cases[] = {
         {{}, CommandLineRequest::Run, ""},
@@ -178,6 +179,10 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         {{"--window=1600x900", "--mute"}, CommandLineRequest::Run, "", false, 1600, 900, true},
         {{"--volume", "0"}, CommandLineRequest::Run, "", false, 0, 0, false, 0},
         {{"--volume=55", "--fullscreen", "--mute"}, CommandLineRequest::Run, "", true, 0, 0, true, 55},
+        {{"--gentle"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, true},
+        {{"--no-warning", "--gentle"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, true, false},
+        {{"--no-warning"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, false, false},
+        {{"--gentle=yes"}, CommandLineRequest::BadUsage, "'--gentle' takes no value"},
         {{"--help"}, CommandLineRequest::Help, ""},
         {{"--mute", "--help", "--version"}, CommandLineRequest::Help, "", false, 0, 0, true},
         {{"--version"}, CommandLineRequest::Version, ""},
@@ -206,9 +211,12 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         EXPECT_EQ(options.windowHeight, c.height) << joined;
         EXPECT_EQ(options.mute, c.mute) << joined;
         EXPECT_EQ(options.volume, c.volume) << joined;
+        EXPECT_EQ(options.gentle, c.gentle) << joined;
+        EXPECT_EQ(options.warning, c.warning) << joined;
     }
     // The help names every option and every exit status.
-    for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--help",
+    for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--gentle",
+                             "--no-warning", "Photosensitivity warning", "--help",
                              "--version", "Escape", "F11", "Ctrl+C", "  0 ", "  1 ", "  2 ", "129", "130", "131", "143"})
         EXPECT_NE(std::string(IntroHelpText).find(word), std::string::npos) << word;
 }
@@ -236,12 +244,17 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
     keyed.seed = 4294967295u;
     HeadlessOptions scenes;
     scenes.scenes = true;
+    HeadlessOptions gentle;
+    gentle.gentle = true;
+    gentle.hashPath = "g.txt";
     const Case cases[] = {
         {{}, CommandLineRequest::Run, ""},
         {{"--png-dir", "out", "--every", "70", "--wav", "out/music.wav", "--scenes"}, CommandLineRequest::Run, "", readme},
         {{"--refresh", "2000", "--hashes=h.txt", "--refresh=140", "--refresh", "1000000000", "--refresh", "140"},
          CommandLineRequest::Run, "", chosen},
         {{"--key", "500:1", "--seed", "4294967295", "--key=0:129"}, CommandLineRequest::Run, "", keyed},
+        {{"--gentle", "--hashes", "g.txt"}, CommandLineRequest::Run, "", gentle},
+        {{"--gentle=1"}, CommandLineRequest::BadUsage, "'--gentle' takes no value"},
         {{"--help"}, CommandLineRequest::Help, ""},
         {{"--scenes", "--version", "--help"}, CommandLineRequest::Help, "", scenes},
         {{"--version"}, CommandLineRequest::Version, ""},
@@ -286,10 +299,12 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
         }
         EXPECT_EQ(options.seed, e.seed) << joined;
         EXPECT_EQ(options.scenes, e.scenes) << joined;
+        EXPECT_EQ(options.gentle, e.gentle) << joined;
     }
     // The help names every option with its value, and every exit status.
     for (const char* word : {"--png-dir DIR", "--every N", "--refresh N", "--wav FILE", "--hashes FILE",
-                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--help", "--version", "  0 ", "  1 ",
+                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--gentle", "Photosensitivity warning",
+                             "--help", "--version", "  0 ", "  1 ",
                              "  2 "})
         EXPECT_NE(std::string(HeadlessHelpText).find(word), std::string::npos) << word;
     EXPECT_EQ(std::string(HeadlessVersionLine), "quillmoor-headless " QUILLMOOR_VERSION);
