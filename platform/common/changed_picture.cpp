@@ -90,8 +90,11 @@ bool TakeNewLook(ChangedPicture& picture, const Refresh& refresh) {
 }  // namespace
 
 bool TakePicture(ChangedPicture& picture, const uint32_t* rgb) {
-    // The refresh behind the picture is not known: the next refresh taken is a new look.
-    picture.shown.maxScanLine = 0xFF;
+    // The refresh behind the picture is not known: every scan line is its own (one
+    // line a row, so none is copied from the line above when drawn), and a DAC
+    // component the show never writes makes the next refresh taken a new look.
+    picture.shown.maxScanLine = 0;
+    picture.shown.dac[0] = 0xFF;
     bool changed = false;
     for (int line = 0; line < Lines; ++line) {
         uint32_t* shown = picture.rgb + line * Width;
