@@ -19,8 +19,9 @@ const char* const IntroUsageLine =
     "                       [--no-warning] [--help] [--version]";
 
 const char* const IntroWarningLine =
-    "quillmoor-intro: photosensitivity warning: the show has a sudden black-to-white step and, in its finale, "
-    "areas that flash more than three times a second; --gentle tempers them, --no-warning omits this line";
+    "quillmoor-intro: photosensitivity warning: the show has a sudden black-to-white step, and its spinning "
+    "emblem, sun objects and finale make large areas flash more than three times a second; --gentle tempers "
+    "them, --no-warning omits this line";
 
 const char* const IntroHelpText =
     "usage: quillmoor-intro [--fullscreen] [--window WIDTHxHEIGHT] [--mute] [--volume 0..100]\n"
@@ -30,9 +31,10 @@ const char* const IntroHelpText =
     "quarter minutes), and prints one of its slogans at the end.\n"
     "\n"
     "Photosensitivity warning: the show has a sudden whole-picture step from black\n"
-    "to white (at 27 s) and, in its finale (102 to 131 s), colour cycling in which\n"
-    "large areas of the picture flash more than three times a second, more than the\n"
-    "common guideline for flashing light allows. --gentle tempers what is shown.\n"
+    "to white (at 27 s), and in the spinning emblem (3 to 16 s), the sun objects (67\n"
+    "to 88 s) and the finale's colour cycling (102 to 131 s) large areas of the\n"
+    "picture flash more than three times a second, more than the common guideline\n"
+    "for flashing light allows. --gentle tempers what is shown.\n"
     "\n"
     "Options:\n"
     "  --fullscreen           start in full screen\n"

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/common/command_line.h"
+#include "platform/common/gentle_picture.h"
 #include "show/startup.h"
 #include "tools/capture/capture_progress.h"
 #include "tools/capture/encoder_pipeline.h"
@@ -45,6 +46,7 @@ struct Capture {
     PictureScaler* scaler = nullptr;
     CaptureProgress* progress = nullptr;
     std::vector<uint32_t> rgb = std::vector<uint32_t>(RefreshPixels);
+    std::unique_ptr<GentlePicture> gentle;  // --gentle: every refresh tempered, from refresh 0
     uint64_t nextFrame = 0;
     uint64_t samplesHeard = 0;           // music samples the show has played so far
     std::string failure;                 // set when writing failed
@@ -76,10 +78,11 @@ void OnRefresh(uint64_t number, const Refresh& refresh) {
         uint64_t frames = 0;
         while (c.nextFrame + frames < c.frames && RefreshOfFrame(c.startTicks, c.rate, c.nextFrame + frames) == number)
             ++frames;
+        if (c.gentle) TemperRefresh(*c.gentle, refresh);
         if (frames > 0) {
-            RefreshToRgb(refresh, c.rgb.data());
+            if (!c.gentle) RefreshToRgb(refresh, c.rgb.data());
             PlanarPicture& picture = c.encoder->TakePicture();
-            c.scaler->Scale(c.rgb.data(), picture);
+            c.scaler->Scale(c.gentle ? c.gentle->rgb : c.rgb.data(), picture);
             c.encoder->QueuePicture(picture, frames);
             c.nextFrame += frames;
         }
@@ -162,6 +165,10 @@ int RunCapture(const CaptureOptions& options) {
     if (c.endTicks < showEnd) c.endSample = SampleAtOrAfter(c.endTicks);  // else every sample to the end
     c.firstRefresh = RefreshOfFrame(c.startTicks, c.rate, 0);
     c.lastRefresh = RefreshOfFrame(c.startTicks, c.rate, c.frames - 1);
+    if (options.gentle) {
+        c.gentle = std::make_unique<GentlePicture>();
+        ResetGentlePicture(*c.gentle);
+    }
 
     try {
         const ScalePlan plan = PlanScale(options.width, options.height);
