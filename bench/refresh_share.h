@@ -5,7 +5,7 @@
 
 #include <chrono>
 
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 
 constexpr double RefreshSeconds = static_cast<double>(TicksPerRefresh) / static_cast<double>(DotClockHz);
 

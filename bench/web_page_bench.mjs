@@ -2,7 +2,7 @@
 // from loading the page to the start button and from the click to the first picture,
 // and the processor time Chromium's processes (all of them: browser, renderer,
 // audio, compositing) use per second of show in real time. Compare the last with
-// tools/measure_cpu.sh, which measures the desktop program the same way.
+// bench/measure/measure_cpu.sh, which measures the desktop program the same way.
 // Usage: node bench/web_page_bench.mjs [build/web/page] [seconds of show, default 30]
 import fs from 'node:fs';
 import os from 'node:os';

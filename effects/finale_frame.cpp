@@ -2,7 +2,7 @@
 // horizontally with its left neighbour and vertically with the row above.
 #include "effects/finale_frame.h"
 
-#include "show/layout.h"
+#include "state/layout.h"
 #include "video/display.h"
 #include "video/frame.h"
 

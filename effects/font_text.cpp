@@ -4,8 +4,8 @@
 
 #include <cstring>
 
-#include "show/globals.h"
-#include "show/layout.h"
+#include "state/globals.h"
+#include "state/layout.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/sine_tables.h"

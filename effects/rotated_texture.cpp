@@ -3,7 +3,7 @@
 // which texel each pixel shows.
 #include "effects/rotated_texture.h"
 
-#include "show/layout.h"
+#include "state/layout.h"
 #include "video/frame.h"
 #include "video/sine_tables.h"
 

@@ -5,9 +5,9 @@
 #include <cstdint>
 
 #include "effects/font_text.h"
-#include "show/globals.h"
-#include "show/layout.h"
-#include "show/scene_marks.h"
+#include "state/globals.h"
+#include "state/layout.h"
+#include "state/scene_marks.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/palette.h"

@@ -7,7 +7,7 @@
 #include <utility>
 
 #include "effects/edge_walk.h"
-#include "show/layout.h"
+#include "state/layout.h"
 #include "video/frame.h"
 
 namespace {

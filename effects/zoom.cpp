@@ -4,7 +4,7 @@
 
 #include <cstring>
 
-#include "show/layout.h"
+#include "state/layout.h"
 #include "video/display.h"
 #include "video/frame.h"
 

@@ -3,7 +3,7 @@
 // rendered music, the first frame that is not silent, and what each query took to
 // be heard at which instant of CLOCK_MONOTONIC. Kept in memory while the show
 // runs and written to standard error when the player shuts, so that writing it
-// never delays the audio thread. tools/heard_timing.py lines it up with a
+// never delays the audio thread. bench/measure/heard_timing.py lines it up with a
 // recording of what was played. In every other build these do nothing.
 #pragma once
 #include <cstdint>

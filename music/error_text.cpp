@@ -1,5 +1,5 @@
 // The messages of the music player's error codes.
-#include "music/player.h"
+#include "platform/player.h"
 
 const char* const PlayerErrorText[32] = {
     "OK",

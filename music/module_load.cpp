@@ -7,7 +7,7 @@
 #include <cerrno>
 #include <cstring>
 
-#include "music/player.h"
+#include "platform/player.h"
 
 namespace {
 

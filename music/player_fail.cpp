@@ -1,7 +1,7 @@
 // The player's error end, the same for every player.
 #include <string>
 
-#include "music/player.h"
+#include "platform/player.h"
 #include "platform/console.h"
 #include "platform/process.h"
 

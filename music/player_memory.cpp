@@ -2,7 +2,7 @@
 #include <cstdlib>
 #include <unordered_map>
 
-#include "music/player.h"
+#include "platform/player.h"
 
 namespace {
 // Conventional memory left for the show's blocks; a size that does not fit fails.

@@ -14,10 +14,10 @@
 #include "music/cue_trace.h"
 #include "music/module_load.h"
 #include "music/module_open.h"
-#include "music/player.h"
+#include "platform/player.h"
 #include "music/stamp_ring.h"
 #include "platform/clock.h"
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 #include "platform/process.h"
 #include "platform/sound_output.h"
 

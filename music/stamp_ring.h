@@ -8,7 +8,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "music/player.h"
+#include "platform/player.h"
 
 struct Stamp {
     uint64_t endFrame;  // the stamp holds for frames before this one, back to the previous stamp

@@ -11,8 +11,8 @@
 #include "platform/keyboard.h"
 #include "platform/process.h"
 #include "platform/time_of_day.h"
-#include "show/globals.h"
-#include "show/layout.h"
+#include "state/globals.h"
+#include "state/layout.h"
 #include "show/slogans.h"
 #include "show/timeline.h"
 #include "video/display.h"
@@ -50,7 +50,7 @@ void ReleaseMusic() {
 // Every global the show keeps, back to its value at program start, so that a run
 // in a process that has run the show before (the headless platform runs it again
 // and again) starts exactly like a fresh process. Run state lives here, in
-// show/globals.cpp, video/display.cpp, video/frame.cpp, video/palette.cpp,
+// state/globals.cpp, video/display.cpp, video/frame.cpp, video/palette.cpp,
 // video/sine_tables.cpp, effects/font_text.cpp and effects/zoom.cpp (and the
 // module file's record in assets/module_file.cpp, which WriteModuleFile renews).
 void ResetProgramState() {

@@ -1,9 +1,9 @@
 // Start-up, the Escape abort and shut-down: every way the show ends. CheckEscape,
-// the abort, is declared in show/globals.h so that the effects can call it.
+// the abort, is declared in state/globals.h so that the effects can call it.
 #pragma once
 #include <cstdint>
 
-#include "show/globals.h"
+#include "state/globals.h"
 
 // The program entry: start-up, the whole timeline, normal shut-down. Never returns.
 [[noreturn]] void ShowMain();

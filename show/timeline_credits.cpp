@@ -4,8 +4,8 @@
 
 #include "effects/font_text.h"
 #include "effects/sun_object.h"
-#include "show/globals.h"
-#include "show/scene_marks.h"
+#include "state/globals.h"
+#include "state/scene_marks.h"
 #include "show/timeline.h"
 #include "video/display.h"
 #include "video/frame.h"

@@ -2,8 +2,8 @@
 // then picture and music fading out together with the pattern row.
 #include "assets/assets.h"
 #include "effects/finale_frame.h"
-#include "show/globals.h"
-#include "show/scene_marks.h"
+#include "state/globals.h"
+#include "state/scene_marks.h"
 #include "show/timeline.h"
 #include "video/display.h"
 #include "video/frame.h"

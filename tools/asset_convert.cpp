@@ -146,7 +146,7 @@ uintmax_t SizeOf(const std::string& path) {
 // The 6-bit DAC component whose 8-bit form is v, or -1.
 int SixBitOf(int v) {
     for (int c = 0; c < 64; ++c)
-        if (EightBitOf(c) == v) return c;
+        if (DacTo8Bit(static_cast<uint8_t>(c)) == v) return c;
     return -1;
 }
 

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+#include "video/dac_colour.h"
+
 struct FixedEntry {
     int first;
     int last;
@@ -21,5 +23,3 @@ inline constexpr FixedEntry kPicturePaletteFixed[] = {
 inline constexpr FixedEntry kSunPaletteFixed[] = {
     {0, 0, 20, 11, 11}, {31, 31, 62, 58, 53}, {32, 39, 63, 63, 63}, {40, 40, 63, 49, 63}, {41, 255, 63, 63, 63}};
 
-// The 8-bit form of a 6-bit DAC component, as the palettes are written.
-constexpr int EightBitOf(int c) { return (c * 255 + 31) / 63; }

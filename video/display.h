@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+#include "video/dac_colour.h"
+
 // Frame memory: offsets 0..63999 are the visible 320x200 picture (320*y + x),
 // 64000..65535 exist but are never shown.
 extern uint8_t Screen[65536];
@@ -48,8 +50,6 @@ void SampleRefresh(Refresh& out);
 // would equal it (the platform then has nothing new to hand over).
 bool RefreshShowsDisplay(const Refresh& refresh);
 
-// 6-bit DAC component to 8-bit colour: (c * 255 + 31) / 63, so 63 is full white.
-constexpr uint8_t DacTo8Bit(uint8_t c) { return static_cast<uint8_t>((c * 255u + 31u) / 63u); }
 
 // The picture the display shows: 320 columns by 400 scan lines.
 constexpr int RefreshWidth = 320;

@@ -1,7 +1,7 @@
 // The picture and work palettes, DAC uploads and the fade from white.
 #include "video/palette.h"
 
-#include "show/globals.h"
+#include "state/globals.h"
 #include "video/display.h"
 #include "video/frame.h"
 

@@ -4,7 +4,7 @@
 
 #include <cmath>
 
-#include "show/globals.h"
+#include "state/globals.h"
 
 int16_t SinTable[256];
 int16_t CosTable[256];

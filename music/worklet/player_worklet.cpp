@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "music/module_load.h"
-#include "music/player.h"
+#include "platform/player.h"
 #include "music/stamp_ring.h"
 #include "music/worklet/music_bridge.h"
 #include "platform/clock.h"

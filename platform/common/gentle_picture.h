@@ -1,6 +1,6 @@
 // The gentle presentation (--gentle): what is shown of each refresh, tempered so
 // that no part of the picture flashes more than three times in any second, by the
-// flash checker's own measure (tools/flash_check/). Each pixel's presented colour
+// flash checker's own measure (bench/measure/flash_check/). Each pixel's presented colour
 // moves toward the refresh's colour along a straight line in linear light, its
 // relative luminance by at most GentleLuminanceStep and its red amount by at most
 // GentleRedStep per refresh, so every transition of the guideline's size takes at

@@ -2,7 +2,7 @@
 // guideline every program of the show measures and tempers by: relative
 // luminance (0 black .. 1 white, linear light) and the red amount max(0, R-G-B)
 // in linear light, from 8-bit sRGB components 0x00RRGGBB. Shared by the gentle
-// presentation (gentle_picture.h) and the flash checker (tools/flash_check/), so
+// presentation (gentle_picture.h) and the flash checker (bench/measure/flash_check/), so
 // that the filter tempers exactly what the checker measures.
 #pragma once
 #include <cstdint>

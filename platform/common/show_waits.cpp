@@ -3,7 +3,7 @@
 #include "platform/common/show_waits.h"
 
 #include "platform/clock.h"
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 #include "platform/display_platform.h"
 
 namespace {

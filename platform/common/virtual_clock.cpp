@@ -1,7 +1,7 @@
 // The virtual refresh clock: a time in nanoseconds and the next pulse to hand over.
 #include "platform/common/virtual_clock.h"
 
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 
 namespace {
 

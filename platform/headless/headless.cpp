@@ -6,7 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/common/heard_clock.h"
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 #include "platform/common/show_waits.h"
 #include "platform/common/virtual_clock.h"
 #include "platform/console.h"
@@ -16,6 +16,7 @@
 #include "platform/sound_output.h"
 #include "platform/time_of_day.h"
 #include "show/startup.h"
+#include "state/scene_marks.h"
 
 namespace {
 
@@ -35,6 +36,7 @@ bool SoundAvailable = true;
 uint32_t SoundAheadFrames = 0;
 SoundRenderFn SoundRender = nullptr;
 uint64_t SoundOpenNs = 0;
+uint32_t SoundRate = 44100;  // frames a second, as the player opened the output
 uint64_t SoundDelivered = 0;
 bool Pulling = false;  // the pulling output instead of the exact one
 HeadlessPullingOutput PullingSetup;
@@ -70,9 +72,9 @@ void ApplyKeysUpTo(uint64_t ns) {
     }
 }
 
-// Frames the listener has heard by now: the device plays at exactly 44,100 Hz.
+// Frames the listener has heard by now: the device plays at exactly the rate it was opened at.
 uint64_t HeardNow() {
-    return static_cast<uint64_t>(static_cast<unsigned __int128>(VirtualClockNs() - SoundOpenNs) * 44100u / 1000000000u);
+    return static_cast<uint64_t>(static_cast<unsigned __int128>(VirtualClockNs() - SoundOpenNs) * SoundRate / 1000000000u);
 }
 
 // Renders the music up to the current virtual time plus the device's buffer
@@ -96,7 +98,7 @@ void PumpPullingOutput() {
     if (!SoundRender) return;
     const HeadlessPullingOutput& out = PullingSetup;
     CallbackBlock.resize(2 * static_cast<size_t>(out.callbackFrames));
-    const uint64_t period = static_cast<uint64_t>(out.callbackFrames) * 1000000000u / (44100u * out.speed);
+    const uint64_t period = static_cast<uint64_t>(out.callbackFrames) * 1000000000u / (uint64_t{SoundRate} * out.speed);
     while (NextCallbackNs <= VirtualClockNs()) {
         const uint64_t t = NextCallbackNs;
         if (out.stallForNs > 0 && t >= out.stallFromNs && t < out.stallFromNs + out.stallForNs) {
@@ -144,6 +146,34 @@ void Rewind() {
     SoundDelivered = 0;
 }
 
+// While it lives, the run's scene starts are recorded into `scenes` before the
+// caller's own observer (if any) hears of them; the caller's observer is put back
+// however the run ends.
+class SceneRecording {
+public:
+    explicit SceneRecording(std::vector<HeadlessSceneStart>* scenes) : previous_(SceneObserver) {
+        Scenes = scenes;
+        CallerObserver = previous_;
+        SceneObserver = Note;
+    }
+    ~SceneRecording() {
+        SceneObserver = previous_;
+        Scenes = nullptr;
+        CallerObserver = nullptr;
+    }
+    SceneRecording(const SceneRecording&) = delete;
+    SceneRecording& operator=(const SceneRecording&) = delete;
+
+private:
+    static void Note(const char* name) {
+        Scenes->push_back({name, HeadlessRefreshCount(), HeadlessTimeNs()});
+        if (CallerObserver) CallerObserver(name);
+    }
+    static inline std::vector<HeadlessSceneStart>* Scenes = nullptr;
+    static inline SceneObserverFn CallerObserver = nullptr;
+    SceneObserverFn previous_;
+};
+
 }  // namespace
 
 // --- the platform operations -------------------------------------------------
@@ -189,6 +219,7 @@ bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
         return false;
     }
     SoundRender = render;
+    SoundRate = rate;
     SoundOpenNs = VirtualClockNs();
     SoundDelivered = 0;
     PullingClock.Open(VirtualClockNs(), rate, PullingSetup.queueFrames);
@@ -200,6 +231,8 @@ void SoundOutputClose() {
     Pulling ? PumpPullingOutput() : PumpSound();
     SoundRender = nullptr;
 }
+
+uint32_t HeadlessSoundRate() { return SoundRate; }
 
 uint64_t SoundOutputHeardFrames() {
     if (!Pulling) {
@@ -221,6 +254,7 @@ void HeadlessReset() {
     TimeOfDay = 0;
     SoundAvailable = true;
     SoundAheadFrames = 0;
+    SoundRate = 44100;
     Pulling = false;
     LateWakeNs = 0;
     Rewind();
@@ -268,10 +302,13 @@ std::string HeadlessWarnings() { return Warnings; }
 HeadlessRunResult HeadlessRunShow() {
     Rewind();
     HeadlessRunResult result;
-    try {
-        ShowMain();
-    } catch (const HeadlessExit& exit) {
-        result.exitStatus = exit.status;
+    {
+        const SceneRecording recording(&result.scenes);
+        try {
+            ShowMain();
+        } catch (const HeadlessExit& exit) {
+            result.exitStatus = exit.status;
+        }
     }
     result.console = Console;
     result.refreshes = HeadlessRefreshCount();

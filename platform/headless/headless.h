@@ -1,6 +1,6 @@
 // The deterministic headless platform: a virtual clock at the 70.0863 Hz refresh,
 // scripted key events, and a record of every displayed refresh. Used by the tests
-// and by tools/headless_main.cpp. Virtual time advances only inside waits (the
+// and by programs/headless/main.cpp. Virtual time advances only inside waits (the
 // shared wait policy of platform/common/show_waits.h: retrace polls jump to the
 // next change, cue polls to the moment the music's answer can change, or 1 ms), so
 // a run is fast and gives the same results every time.
@@ -63,6 +63,9 @@ struct HeadlessPullingOutput {
     uint64_t stallForNs = 0;
 };
 void HeadlessSetPullingOutput(const HeadlessPullingOutput& output);
+// Frames a second of the music the observer below receives: the rate the player
+// opened the sound output at.
+uint32_t HeadlessSoundRate();
 // Called with each block of rendered music (interleaved stereo 16-bit) when set.
 void HeadlessSetAudioObserver(std::function<void(const int16_t* interleaved, uint32_t frames)> observer);
 // When set, graphics/text mode changes are reported as "graphics" / "text".
@@ -71,13 +74,23 @@ void HeadlessSetEventObserver(std::function<void(const std::string& event)> obse
 std::string HeadlessConsoleOutput();    // UTF-8, lines ended by "\n"
 std::string HeadlessWarnings();
 
+// A scene's start as the timeline marked it: its name, the refreshes sampled
+// before it and the virtual time.
+struct HeadlessSceneStart {
+    std::string name;
+    uint64_t refresh = 0;
+    uint64_t timeNs = 0;
+};
+
 struct HeadlessRunResult {
     int exitStatus = -1;
     std::string console;
     uint64_t refreshes = 0;
     uint64_t endTimeNs = 0;
+    std::vector<HeadlessSceneStart> scenes;  // every scene start, in order
 };
 // Rewinds the platform (virtual time 0, no refresh sampled, no key down, console
 // emptied; observers, key script and time of day kept), runs ShowMain in the
-// current directory until it exits, and reports how it ended.
+// current directory until it exits, and reports how it ended and where each scene
+// started. A SceneObserver set by the caller is still called at each start.
 HeadlessRunResult HeadlessRunShow();

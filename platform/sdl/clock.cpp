@@ -13,7 +13,7 @@
 #include <ctime>
 
 #include "platform/clock.h"
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 #include "platform/common/show_waits.h"
 #include "platform/sdl/backend.h"
 #include "platform/time_of_day.h"

@@ -9,9 +9,9 @@
 
 #include "assets/assets.h"
 #include "music/player_warm_up.h"
-#include "platform/common/standard_descriptors.h"
+#include "programs/common/standard_descriptors.h"
 #include "platform/sdl/backend.h"
-#include "platform/sdl/options.h"
+#include "programs/intro/options.h"
 
 namespace {
 

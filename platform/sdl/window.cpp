@@ -21,7 +21,7 @@
 #include "platform/common/gentle_picture.h"
 #include "platform/common/picture_area.h"
 #include "platform/common/picture_hand_over.h"
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 #include "platform/common/refresh_hand_over.h"
 #include "platform/display_platform.h"
 #include "platform/sdl/backend.h"

@@ -6,7 +6,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 #include "platform/common/show_waits.h"
 #include "platform/common/virtual_clock.h"
 #include "platform/web/page_bridge.h"

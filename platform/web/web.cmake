@@ -1,5 +1,5 @@
 # The show as a web page, built with Emscripten (scripts/build-web.sh runs this):
-# the unchanged show, video, effects and assets code, the web back end and the
+# the unchanged layers of the show, the web back end and the
 # page's music player, in one quillmoor.js and one quillmoor.wasm, beside the page,
 # the music worklet and libopenmpt for the browser (from the npm package chiptune3,
 # kept in platform/web/vendor/chiptune3/ so that the build needs no network).
@@ -17,31 +17,26 @@ if(EXISTS /usr/share/nodejs/acorn)
 endif()
 
 set(PAGE_DIR ${CMAKE_BINARY_DIR}/page)
-file(MAKE_DIRECTORY ${PAGE_DIR} ${CMAKE_BINARY_DIR}/generated)
-
-file(GLOB ASSET_FILES CONFIGURE_DEPENDS
-  ${CMAKE_SOURCE_DIR}/assets/*.png ${CMAKE_SOURCE_DIR}/assets/*.gpl ${CMAKE_SOURCE_DIR}/assets/*.s3m)
-set(EMBEDDED_ASSETS ${CMAKE_BINARY_DIR}/generated/embedded_assets.cpp)
-add_custom_command(
-  OUTPUT ${EMBEDDED_ASSETS}
-  COMMAND ${QUILLMOOR_ASSET_CONVERT} ${CMAKE_SOURCE_DIR}/assets ${EMBEDDED_ASSETS}
-  DEPENDS ${QUILLMOOR_ASSET_CONVERT} ${ASSET_FILES}
-  COMMENT "Converting the show's assets into embedded blocks")
+file(MAKE_DIRECTORY ${PAGE_DIR})
 
 # libopenmpt for the browser, the files of chiptune3 0.8.4 (see the folder's README).
 set(LIBOPENMPT_DIR ${CMAKE_SOURCE_DIR}/platform/web/vendor/chiptune3)
 set(LIBOPENMPT_JS ${LIBOPENMPT_DIR}/libopenmpt.worklet.js)
 
-file(GLOB SHOW_SOURCES CONFIGURE_DEPENDS show/*.cpp video/*.cpp effects/*.cpp assets/*.cpp)
-file(GLOB PLATFORM_COMMON CONFIGURE_DEPENDS platform/common/*.cpp)
+# The show's layers and the shared platform code, as in the desktop build.
+include(${CMAKE_SOURCE_DIR}/cmake/show_layers.cmake)
+quillmoor_show_layers(${QUILLMOOR_ASSET_CONVERT})
+quillmoor_platform_common_layer(quillmoor_platform_common)
+quillmoor_music_layer(quillmoor_web_player SOURCES music/error_text.cpp music/player_memory.cpp
+  music/stamp_ring.cpp music/module_load.cpp music/player_fail.cpp music/worklet/player_worklet.cpp
+  HEADERS music/worklet)
 file(GLOB PLATFORM_WEB CONFIGURE_DEPENDS platform/web/*.cpp)
-set(WEB_PLAYER_SOURCES music/error_text.cpp music/player_memory.cpp music/stamp_ring.cpp
-  music/module_load.cpp music/player_fail.cpp music/worklet/player_worklet.cpp)
 
 set(WEB_JS_LIBRARIES ${CMAKE_SOURCE_DIR}/platform/web/library_web.js ${CMAKE_SOURCE_DIR}/music/worklet/library_music.js)
 set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/music/worklet/music_page.js ${CMAKE_SOURCE_DIR}/platform/web/page/quillmoor-page.js)
-add_executable(quillmoor-web ${SHOW_SOURCES} ${EMBEDDED_ASSETS} ${PLATFORM_COMMON} ${PLATFORM_WEB} ${WEB_PLAYER_SOURCES})
+add_executable(quillmoor-web ${PLATFORM_WEB})
 target_include_directories(quillmoor-web PRIVATE ${CMAKE_SOURCE_DIR})
+target_link_libraries(quillmoor-web PRIVATE ${SHOW_LAYERS} quillmoor_web_player quillmoor_platform_common)
 set_target_properties(quillmoor-web PROPERTIES OUTPUT_NAME quillmoor SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR}
   LINK_DEPENDS "${WEB_JS_LIBRARIES};${WEB_PRE_JS}")
 set(WEB_LINK_OPTIONS

@@ -7,7 +7,7 @@
 #include "platform/common/virtual_clock.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_mode.h"
-#include "show/scene_marks.h"
+#include "state/scene_marks.h"
 #include "show/startup.h"
 
 namespace {

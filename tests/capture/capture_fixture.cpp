@@ -14,14 +14,9 @@
 #include <stdexcept>
 
 #include "platform/headless/headless.h"
-#include "show/scene_marks.h"
 #include "video/display.h"
 
 namespace {
-
-std::map<std::string, uint64_t>* SceneStarts = nullptr;
-
-void NoteScene(const char* name) { SceneStarts->emplace(name, HeadlessRefreshCount()); }
 
 std::string ReadWhole(const std::string& path) {
     std::ifstream in(path, std::ios::binary);
@@ -51,11 +46,9 @@ ShowRecording RecordShow(const std::set<uint64_t>& refreshes, uint64_t escapeAt)
     HeadlessSetAudioObserver([&](const int16_t* s, uint32_t frames) {
         recording.samples.insert(recording.samples.end(), s, s + 2 * frames);
     });
-    SceneStarts = &recording.firstRefreshOf;
-    SceneObserver = NoteScene;
-    recording.refreshes = HeadlessRunShow().refreshes;
-    SceneObserver = nullptr;
-    SceneStarts = nullptr;
+    const HeadlessRunResult run = HeadlessRunShow();
+    recording.refreshes = run.refreshes;
+    for (const HeadlessSceneStart& scene : run.scenes) recording.firstRefreshOf.emplace(scene.name, scene.refresh);
     HeadlessReset();
     std::filesystem::current_path(previous);
     return recording;

@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 
 struct ShowRecording {
     std::map<uint64_t, std::vector<uint32_t>> pictures;  // refresh -> 320x400 0x00RRGGBB

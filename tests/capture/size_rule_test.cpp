@@ -3,7 +3,7 @@
 // scaling step follows.
 #include <gtest/gtest.h>
 
-#include "tools/capture/picture_scaler.h"
+#include "programs/capture/picture_scaler.h"
 
 namespace {
 

@@ -134,7 +134,7 @@ std::optional<Bytes> PaletteOf(const Bytes& file) {
             if (!v) return {};
             int six = -1;
             for (int c = 0; c < 64; ++c)
-                if (EightBitOf(c) == *v) six = c;
+                if (DacTo8Bit(static_cast<uint8_t>(c)) == *v) six = c;
             if (six < 0) return {};
             palette.push_back(static_cast<uint8_t>(six));
         }

@@ -151,7 +151,7 @@ void MutatePalette(Bytes& b, Random& r) {
             size_t start = digits[r.Below(digits.size())], end = start;
             while (start > 0 && std::isdigit(b[start - 1])) --start;
             while (end < b.size() && std::isdigit(b[end])) ++end;
-            const long value = r.Below(2) ? EightBitOf(static_cast<int>(r.Below(64)))
+            const long value = r.Below(2) ? DacTo8Bit(static_cast<uint8_t>(r.Below(64)))
                                           : static_cast<long>(r.Below(300)) - 20;
             const std::string text = std::to_string(value);
             b.erase(b.begin() + static_cast<long>(start), b.begin() + static_cast<long>(end));

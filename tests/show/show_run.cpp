@@ -5,8 +5,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "show/globals.h"
-#include "show/scene_marks.h"
+#include "state/globals.h"
+#include "state/scene_marks.h"
 #include "video/display.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include "platform/common/command_line.h"
-#include "platform/common/standard_descriptors.h"
-#include "platform/headless/run_options.h"
-#include "platform/sdl/options.h"
-#include "tools/headless_options.h"
+#include "programs/common/command_line.h"
+#include "programs/common/standard_descriptors.h"
+#include "programs/common/run_options.h"
+#include "programs/intro/options.h"
+#include "programs/headless/options.h"
 
 namespace {
 

@@ -11,7 +11,7 @@
 #include "effects/font_text.h"
 #include "platform/headless/headless.h"
 #include "fake_player.h"
-#include "show/globals.h"
+#include "state/globals.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/sine_tables.h"

@@ -8,8 +8,8 @@
 #pragma once
 #include <stdexcept>
 
-#include "music/player.h"
-#include "show/globals.h"
+#include "platform/player.h"
+#include "state/globals.h"
 
 class FakePlayer {
 public:

@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "platform/common/light_measure.h"
-#include "tools/flash_check/flash_meter.h"
+#include "bench/measure/flash_check/flash_meter.h"
 #include "video/display.h"
 
 namespace {

@@ -11,7 +11,7 @@
 
 #include "platform/common/gentle_picture.h"
 #include "platform/common/light_measure.h"
-#include "tools/flash_check/flash_meter.h"
+#include "bench/measure/flash_check/flash_meter.h"
 #include "video/display.h"
 
 namespace {

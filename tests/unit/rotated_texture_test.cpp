@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "effects/rotated_texture.h"
-#include "show/globals.h"
+#include "state/globals.h"
 #include "video/frame.h"
 #include "video/sine_tables.h"
 

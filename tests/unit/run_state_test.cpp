@@ -6,8 +6,8 @@
 
 #include "effects/font_text.h"
 #include "effects/zoom.h"
-#include "show/globals.h"
-#include "show/layout.h"
+#include "state/globals.h"
+#include "state/layout.h"
 #include "tests/show/show_run.h"
 #include "video/display.h"
 #include "video/frame.h"

@@ -14,7 +14,7 @@
 #include "tests/show/show_run.h"
 #include "assets/assets.h"
 #include "assets/module_file.h"
-#include "music/player.h"
+#include "platform/player.h"
 #include "platform/console.h"
 #include "show/slogans.h"
 

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 #include "platform/common/show_waits.h"
 #include "platform/headless/headless.h"
 #include "video/display.h"

@@ -14,7 +14,7 @@
 #include "effects/triangle.h"
 #include "platform/headless/headless.h"
 #include "fake_player.h"
-#include "show/globals.h"
+#include "state/globals.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/palette.h"

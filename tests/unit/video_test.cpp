@@ -5,9 +5,9 @@
 #include <cstring>
 #include <numeric>
 
-#include "platform/common/refresh_clock.h"
+#include "state/refresh_clock.h"
 #include "platform/headless/headless.h"
-#include "show/globals.h"
+#include "state/globals.h"
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/palette.h"
@@ -120,8 +120,8 @@ TEST(RefreshClock, SeventyHertzWithoutDrift) {
     EXPECT_EQ(NsAtTicks(TicksPerRefresh), 14268124u);
     const uint64_t tenThousand = NsAtTicks(10000 * TicksPerRefresh);
     EXPECT_EQ(tenThousand, 142681231381u);  // 142,681,231,380.3 ns, rounded up
-    EXPECT_TRUE(RetraceOnAt(tenThousand));
-    EXPECT_FALSE(RetraceOnAt(tenThousand + 64000));  // the pulse lasts 63.56 us
+    EXPECT_EQ(RetraceIntervalAt(tenThousand), 2u * 10000);           // inside pulse 10,000
+    EXPECT_EQ(RetraceIntervalAt(tenThousand + 64000), 2u * 10000 + 1);  // the pulse lasts 63.56 us
     EXPECT_EQ(NextRetraceEdgeNs(tenThousand), NsAtTicks(10000 * TicksPerRefresh + TicksPerPulse));
 }
 

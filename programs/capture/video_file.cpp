@@ -1,0 +1,300 @@
+// The muxer and encoders over libavformat, libavcodec, libswscale and
+// libswresample. Pictures arrive as RGB planes and are packed (bgr0, bgra) or
+// converted (BT.709 yuv420p) for the encoder; sound arrives as the show's 16-bit
+// stereo and is resampled only when the encoder needs another format or rate.
+#include "programs/capture/video_file.h"
+
+extern "C" {
+#include <libavcodec/avcodec.h>
+#include <libavformat/avformat.h>
+#include <libavutil/audio_fifo.h>
+#include <libavutil/channel_layout.h>
+#include <libavutil/opt.h>
+#include <libswresample/swresample.h>
+#include <libswscale/swscale.h>
+}
+
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+std::string ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+void Check(int code, const std::string& what) {
+    if (code < 0) throw CaptureError(what + ": " + ErrorText(code));
+}
+
+AVDictionary* MakeDictionary(const OptionList& options) {
+    AVDictionary* dictionary = nullptr;
+    for (const auto& [key, value] : options) av_dict_set(&dictionary, key.c_str(), value.c_str(), 0);
+    return dictionary;
+}
+
+// Options an encoder or muxer did not take are a fault of the profile, not silently dropped.
+void CheckAllTaken(AVDictionary*& left, const std::string& what) {
+    const AVDictionaryEntry* entry = av_dict_get(left, "", nullptr, AV_DICT_IGNORE_SUFFIX);
+    std::string name = entry ? entry->key : "";
+    av_dict_free(&left);
+    if (!name.empty()) throw CaptureError(what + " does not know the option " + name);
+}
+
+const AVCodec* FindEncoder(const std::string& name) {
+    const AVCodec* codec = avcodec_find_encoder_by_name(name.c_str());
+    if (!codec) throw CaptureError("this FFmpeg has no " + name + " encoder");
+    return codec;
+}
+
+}  // namespace
+
+struct VideoFile::State {
+    AVFormatContext* format = nullptr;
+    AVCodecContext* video = nullptr;
+    AVCodecContext* audio = nullptr;
+    AVStream* videoStream = nullptr;
+    AVStream* audioStream = nullptr;
+    AVFrame* picture = nullptr;
+    AVFrame* sound = nullptr;
+    AVPacket* packet = nullptr;
+    SwsContext* toYuv = nullptr;
+    SwrContext* resampler = nullptr;
+    AVAudioFifo* fifo = nullptr;
+    int64_t picturesSent = 0;
+    int64_t samplesSent = 0;  // in the encoder's sample rate
+    bool headerWritten = false;
+    bool finished = false;
+
+    ~State() {
+        av_audio_fifo_free(fifo);
+        swr_free(&resampler);
+        sws_freeContext(toYuv);
+        av_packet_free(&packet);
+        av_frame_free(&sound);
+        av_frame_free(&picture);
+        avcodec_free_context(&audio);
+        avcodec_free_context(&video);
+        if (format) {
+            if (format->pb) avio_closep(&format->pb);
+            avformat_free_context(format);
+        }
+    }
+
+    // Sends a frame (null: drain) and writes every packet the encoder has ready.
+    void Encode(AVCodecContext* encoder, AVStream* stream, const AVFrame* frame) {
+        Check(avcodec_send_frame(encoder, frame), std::string("encoding with ") + encoder->codec->name);
+        for (;;) {
+            const int got = avcodec_receive_packet(encoder, packet);
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
+            Check(got, std::string("encoding with ") + encoder->codec->name);
+            av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
+            packet->stream_index = stream->index;
+            Check(av_interleaved_write_frame(format, packet), "writing the file");
+        }
+    }
+
+    void OpenVideo(const EncodingProfile& profile, int width, int height, FrameRate rate) {
+        const AVCodec* codec = FindEncoder(profile.videoEncoder);
+        videoStream = avformat_new_stream(format, nullptr);
+        video = avcodec_alloc_context3(codec);
+        if (!videoStream || !video) throw CaptureError("out of memory");
+        video->width = width;
+        video->height = height;
+        video->pix_fmt = profile.pixelFormat;
+        video->sample_aspect_ratio = {1, 1};
+        AVRational frameRate{}, timeBase{};
+        av_reduce(&frameRate.num, &frameRate.den, static_cast<int64_t>(rate.num), static_cast<int64_t>(rate.den),
+                  INT32_MAX);
+        timeBase = av_inv_q(frameRate);
+        video->framerate = frameRate;
+        video->time_base = timeBase;
+        video->thread_count = profile.videoThreads;
+        if (profile.pixelFormat == AV_PIX_FMT_YUV420P) {
+            video->color_range = AVCOL_RANGE_MPEG;
+            video->colorspace = AVCOL_SPC_BT709;
+        } else {
+            video->color_range = AVCOL_RANGE_JPEG;
+            video->colorspace = AVCOL_SPC_RGB;
+        }
+        video->color_primaries = AVCOL_PRI_BT709;
+        video->color_trc = AVCOL_TRC_IEC61966_2_1;
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) video->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        AVDictionary* options = MakeDictionary(profile.videoOptions);
+        const int opened = avcodec_open2(video, codec, &options);
+        if (opened < 0) av_dict_free(&options);
+        Check(opened, "opening the " + profile.videoEncoder + " encoder");
+        CheckAllTaken(options, profile.videoEncoder);
+        Check(avcodec_parameters_from_context(videoStream->codecpar, video), "setting up the picture stream");
+        videoStream->time_base = timeBase;
+        videoStream->avg_frame_rate = frameRate;
+        videoStream->r_frame_rate = frameRate;
+
+        picture = av_frame_alloc();
+        if (!picture) throw CaptureError("out of memory");
+        picture->format = profile.pixelFormat;
+        picture->width = width;
+        picture->height = height;
+        Check(av_frame_get_buffer(picture, 0), "allocating a picture");
+        if (profile.pixelFormat == AV_PIX_FMT_YUV420P) {
+            toYuv = sws_getContext(width, height, AV_PIX_FMT_GBRP, width, height, AV_PIX_FMT_YUV420P,
+                                   SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
+            if (!toYuv) throw CaptureError("cannot set up the colour conversion");
+            const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
+            // Source: full-range RGB; destination: limited-range BT.709 luma and chroma.
+            sws_setColorspaceDetails(toYuv, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
+        } else if (profile.pixelFormat != AV_PIX_FMT_BGR0 && profile.pixelFormat != AV_PIX_FMT_BGRA) {
+            throw CaptureError("no conversion to the pixel format of the profile");
+        }
+    }
+
+    void OpenAudio(const EncodingProfile& profile) {
+        const AVCodec* codec = FindEncoder(profile.audioEncoder);
+        audioStream = avformat_new_stream(format, nullptr);
+        audio = avcodec_alloc_context3(codec);
+        if (!audioStream || !audio) throw CaptureError("out of memory");
+        av_channel_layout_default(&audio->ch_layout, 2);
+        audio->sample_rate = profile.audioSampleRate;
+        audio->sample_fmt = codec->sample_fmts ? codec->sample_fmts[0] : AV_SAMPLE_FMT_S16;
+        // Keep 16-bit samples when the encoder takes them: FLAC then stores them exactly.
+        for (const AVSampleFormat* f = codec->sample_fmts; f && *f != AV_SAMPLE_FMT_NONE; ++f)
+            if (*f == AV_SAMPLE_FMT_S16) audio->sample_fmt = AV_SAMPLE_FMT_S16;
+        audio->bit_rate = profile.audioBitRate;
+        audio->time_base = {1, profile.audioSampleRate};
+        if (format->oformat->flags & AVFMT_GLOBALHEADER) audio->flags |= AV_CODEC_FLAG_GLOBAL_HEADER;
+        Check(avcodec_open2(audio, codec, nullptr), "opening the " + profile.audioEncoder + " encoder");
+        Check(avcodec_parameters_from_context(audioStream->codecpar, audio), "setting up the sound stream");
+        audioStream->time_base = audio->time_base;
+
+        if (audio->sample_fmt != AV_SAMPLE_FMT_S16 || audio->sample_rate != static_cast<int>(MusicSampleRate)) {
+            AVChannelLayout stereo{};
+            av_channel_layout_default(&stereo, 2);
+            Check(swr_alloc_set_opts2(&resampler, &audio->ch_layout, audio->sample_fmt, audio->sample_rate, &stereo,
+                                      AV_SAMPLE_FMT_S16, static_cast<int>(MusicSampleRate), 0, nullptr),
+                  "setting up the sound conversion");
+            Check(swr_init(resampler), "setting up the sound conversion");
+        }
+        fifo = av_audio_fifo_alloc(audio->sample_fmt, 2, 4096);
+        sound = av_frame_alloc();
+        if (!fifo || !sound) throw CaptureError("out of memory");
+    }
+
+    // Moves whole encoder frames (and at the end the rest) from the queue to the encoder.
+    void EncodeQueuedSound(bool last) {
+        const int frameSize = audio->frame_size > 0 ? audio->frame_size : 4096;
+        while (av_audio_fifo_size(fifo) >= frameSize || (last && av_audio_fifo_size(fifo) > 0)) {
+            const int n = std::min(frameSize, av_audio_fifo_size(fifo));
+            av_frame_unref(sound);
+            sound->format = audio->sample_fmt;
+            sound->sample_rate = audio->sample_rate;
+            sound->nb_samples = n;
+            Check(av_channel_layout_copy(&sound->ch_layout, &audio->ch_layout), "sound frame");
+            Check(av_frame_get_buffer(sound, 0), "allocating a sound frame");
+            if (av_audio_fifo_read(fifo, reinterpret_cast<void**>(sound->data), n) != n)
+                throw CaptureError("sound queue read failed");
+            sound->pts = samplesSent;
+            samplesSent += n;
+            Encode(audio, audioStream, sound);
+        }
+    }
+
+    // Converts (or copies) input samples into the queue; null input drains the resampler.
+    void Queue(const int16_t* interleaved, size_t frames) {
+        if (!resampler) {
+            if (frames == 0) return;
+            void* planes[1] = {const_cast<int16_t*>(interleaved)};
+            if (av_audio_fifo_write(fifo, planes, static_cast<int>(frames)) != static_cast<int>(frames))
+                throw CaptureError("out of memory");
+            return;
+        }
+        const int room = swr_get_out_samples(resampler, static_cast<int>(frames));
+        Check(room, "converting the sound");
+        if (room == 0) return;
+        uint8_t** planes = nullptr;
+        Check(av_samples_alloc_array_and_samples(&planes, nullptr, 2, room, audio->sample_fmt, 0), "out of memory");
+        const uint8_t* in[1] = {reinterpret_cast<const uint8_t*>(interleaved)};
+        const int made = swr_convert(resampler, planes, room, interleaved ? in : nullptr, static_cast<int>(frames));
+        const int written = made > 0 ? av_audio_fifo_write(fifo, reinterpret_cast<void**>(planes), made) : made;
+        av_freep(&planes[0]);
+        av_freep(&planes);
+        Check(made, "converting the sound");
+        if (written != made) throw CaptureError("out of memory");
+    }
+};
+
+VideoFile::VideoFile(const std::string& path, const EncodingProfile& profile, int width, int height, FrameRate rate)
+    : state_(std::make_unique<State>()) {
+    State& s = *state_;
+    av_log_set_level(AV_LOG_ERROR);
+    // "file:" so that no part of the name is ever read as another protocol.
+    const std::string url = "file:" + path;
+    Check(avformat_alloc_output_context2(&s.format, nullptr, profile.muxer.c_str(), url.c_str()),
+          "setting up the " + profile.muxer + " muxer");
+    // No random identifiers, dates or library versions: the same show gives the same file.
+    s.format->flags |= AVFMT_FLAG_BITEXACT;
+    s.OpenVideo(profile, width, height, rate);
+    if (!profile.audioEncoder.empty()) s.OpenAudio(profile);
+    s.packet = av_packet_alloc();
+    if (!s.packet) throw CaptureError("out of memory");
+    // The muxer reopens the same name when it moves the index to the front.
+    Check(avio_open2(&s.format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr), "opening " + path);
+    AVDictionary* options = MakeDictionary(profile.muxerOptions);
+    const int written = avformat_write_header(s.format, &options);
+    if (written < 0) av_dict_free(&options);
+    Check(written, "writing the header of " + path);
+    CheckAllTaken(options, profile.muxer);
+    s.headerWritten = true;
+}
+
+VideoFile::~VideoFile() = default;
+
+void VideoFile::WritePicture(const PlanarPicture& in) {
+    State& s = *state_;
+    AVFrame* frame = s.picture;
+    Check(av_frame_make_writable(frame), "allocating a picture");
+    if (s.toYuv) {
+        // swscale's GBRP plane order is green, blue, red.
+        const uint8_t* source[4] = {in.plane[1].data(), in.plane[2].data(), in.plane[0].data(), nullptr};
+        const int stride[4] = {in.width, in.width, in.width, 0};
+        sws_scale(s.toYuv, source, stride, 0, in.height, frame->data, frame->linesize);
+    } else {
+        const uint8_t alpha = frame->format == AV_PIX_FMT_BGRA ? 255 : 0;
+        for (int y = 0; y < in.height; ++y) {
+            const uint8_t* r = in.Row(0, y);
+            const uint8_t* g = in.Row(1, y);
+            const uint8_t* b = in.Row(2, y);
+            uint8_t* out = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
+            for (int x = 0; x < in.width; ++x) {
+                out[4 * x] = b[x];
+                out[4 * x + 1] = g[x];
+                out[4 * x + 2] = r[x];
+                out[4 * x + 3] = alpha;
+            }
+        }
+    }
+    frame->pts = s.picturesSent++;
+    s.Encode(s.video, s.videoStream, frame);
+}
+
+void VideoFile::WriteSound(const int16_t* interleaved, size_t frames) {
+    State& s = *state_;
+    if (!s.audio || frames == 0) return;
+    s.Queue(interleaved, frames);
+    s.EncodeQueuedSound(false);
+}
+
+void VideoFile::Finish() {
+    State& s = *state_;
+    if (s.finished) return;
+    s.finished = true;
+    s.Encode(s.video, s.videoStream, nullptr);
+    if (s.audio) {
+        if (s.resampler) s.Queue(nullptr, 0);
+        s.EncodeQueuedSound(true);
+        s.Encode(s.audio, s.audioStream, nullptr);
+    }
+    Check(av_write_trailer(s.format), "finishing the file");
+    Check(avio_closep(&s.format->pb), "closing the file");
+}

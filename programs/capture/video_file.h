@@ -1,0 +1,37 @@
+// One video file being written through the FFmpeg libraries: the picture stream,
+// the sound stream if the profile has one, and the muxer that interleaves them.
+// Every failure throws CaptureError with a message naming the step.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+#include "programs/capture/capture_timing.h"
+#include "programs/capture/encoding_profile.h"
+#include "programs/capture/picture_scaler.h"
+
+struct CaptureError : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
+class VideoFile {
+public:
+    // Opens `path` (a plain file path, never a URL) and writes the header. The
+    // sound, if any, comes in as 44,100 Hz interleaved stereo 16-bit samples.
+    VideoFile(const std::string& path, const EncodingProfile& profile, int width, int height, FrameRate rate);
+    ~VideoFile();
+    VideoFile(const VideoFile&) = delete;
+    VideoFile& operator=(const VideoFile&) = delete;
+
+    // The next output frame (its time is its number / rate).
+    void WritePicture(const PlanarPicture& picture);
+    // The next `frames` stereo frames of sound.
+    void WriteSound(const int16_t* interleaved, size_t frames);
+    // Drains the encoders, writes the trailer and closes the file.
+    void Finish();
+
+private:
+    struct State;
+    std::unique_ptr<State> state_;
+};

@@ -1,0 +1,136 @@
+// Runs the whole show on the headless platform's virtual clock, far faster than
+// real time, and writes what it showed and played: chosen refreshes as PNG
+// pictures (320x400, as the display shows them), the music as a WAV file, and a
+// log of the scenes with the refresh each one started on, and the hash of every
+// refresh (the page's test mode gives the same hashes). `quillmoor-headless
+// --help` tells the options.
+//
+// The directories it is told to write into are created, and every output is
+// checked before the show starts: a path that cannot be made ends the program
+// with one line and status 2. The WAV file appears only once it is complete.
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/common/gentle_picture.h"
+#include "platform/common/refresh_hash.h"
+#include "programs/common/standard_descriptors.h"
+#include "platform/headless/headless.h"
+#include "programs/headless/options.h"
+#include "programs/headless/outputs.h"
+#include "tools/png_io.h"
+
+namespace {
+
+void PutLe(std::vector<char>& out, uint32_t value, int bytes) {
+    for (int i = 0; i < bytes; ++i) out.push_back(static_cast<char>((value >> (8 * i)) & 0xFF));
+}
+
+void PutText(std::vector<char>& out, const char* text) { out.insert(out.end(), text, text + std::strlen(text)); }
+
+// The music as a 16-bit stereo WAV file at `rate` frames a second.
+std::vector<char> WavBytes(const std::vector<int16_t>& samples, uint32_t rate) {
+    const uint32_t dataBytes = static_cast<uint32_t>(samples.size() * 2);
+    std::vector<char> out;
+    out.reserve(44 + dataBytes);
+    PutText(out, "RIFF");
+    PutLe(out, 36 + dataBytes, 4);
+    PutText(out, "WAVEfmt ");
+    PutLe(out, 16, 4);
+    PutLe(out, 1, 2);           // PCM
+    PutLe(out, 2, 2);           // stereo
+    PutLe(out, rate, 4);
+    PutLe(out, rate * 4, 4);
+    PutLe(out, 4, 2);
+    PutLe(out, 16, 2);
+    PutText(out, "data");
+    PutLe(out, dataBytes, 4);
+    for (int16_t s : samples) PutLe(out, static_cast<uint16_t>(s), 2);
+    return out;
+}
+
+// An output that cannot be made: one line, status 2, before any work.
+[[noreturn]] void OutputFault(const std::string& error) {
+    std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+    std::exit(2);
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    OpenClosedStandardDescriptors();
+    HeadlessOptions options;
+    std::string error;
+    const CommandLineRequest request = ReadHeadlessOptions(argc, argv, &options, &error);
+    if (request != CommandLineRequest::Run)
+        return AnswerCommandLine(request, {"quillmoor-headless", HeadlessUsageLine, HeadlessHelpText, HeadlessVersionLine},
+                                 error);
+    const std::string& pngDir = options.pngDir;
+    const std::string& wavPath = options.wavPath;
+    const std::string& hashPath = options.hashPath;
+
+    if (!pngDir.empty() && !PrepareOutputDirectory(pngDir, &error)) OutputFault(error);
+    PendingFile wav;
+    if (!wavPath.empty() && !OpenPendingFile(wavPath, &wav, &error)) OutputFault(error);
+    PendingFile hashFile;
+    if (!hashPath.empty() && !OpenPendingFile(hashPath, &hashFile, &error)) OutputFault(error);
+
+    HeadlessReset();
+    HeadlessSetTimeOfDay(options.seed);
+    HeadlessSetKeyScript(options.keys);
+    std::vector<uint32_t> rgb(RefreshPixels);
+    // The gentle presentation tempers every refresh in order, each from the last.
+    std::unique_ptr<GentlePicture> gentle;
+    if (options.gentle) {
+        gentle = std::make_unique<GentlePicture>();
+        ResetGentlePicture(*gentle);
+    }
+    bool writeFailed = false;
+    std::vector<char> hashes;  // "REFRESH HASH" lines
+    if (!pngDir.empty() || !hashPath.empty()) {
+        HeadlessSetRefreshObserver([&](uint64_t number, const Refresh& refresh) {
+            if (gentle) TemperRefresh(*gentle, refresh);
+            if (!hashPath.empty()) {
+                const uint64_t hash = gentle ? PictureHash(gentle->rgb) : RefreshHash(refresh);
+                const std::string line = std::to_string(number) + " " + RefreshHashText(hash) + "\n";
+                hashes.insert(hashes.end(), line.begin(), line.end());
+            }
+            if (pngDir.empty()) return;
+            if (!options.refreshes.count(number) && !(options.every > 0 && number % options.every == 0)) return;
+            if (!gentle) RefreshToRgb(refresh, rgb.data());
+            const uint32_t* picture = gentle ? gentle->rgb : rgb.data();
+            char name[64];
+            std::snprintf(name, sizeof name, "/refresh-%06llu.png", static_cast<unsigned long long>(number));
+            if (!WriteRgbPng(pngDir + name, RefreshWidth, RefreshLines, picture, PngCompression::Fastest, &error)) {
+                if (!writeFailed) std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+                writeFailed = true;
+            }
+        });
+    }
+    std::vector<int16_t> audio;
+    if (!wavPath.empty())
+        HeadlessSetAudioObserver([&](const int16_t* s, uint32_t frames) { audio.insert(audio.end(), s, s + 2 * frames); });
+
+    const HeadlessRunResult result = HeadlessRunShow();
+    std::fputs(result.console.c_str(), stdout);
+    if (options.scenes)
+        for (const HeadlessSceneStart& scene : result.scenes)
+            std::fprintf(stderr, "refresh %llu (%.3f s): %s\n", static_cast<unsigned long long>(scene.refresh),
+                         static_cast<double>(scene.timeNs) / 1e9, scene.name.c_str());
+    std::fputs(HeadlessWarnings().c_str(), stderr);
+    std::fprintf(stderr, "quillmoor-headless: ended with status %d after %llu refreshes (%.3f s of show)\n",
+                 result.exitStatus, static_cast<unsigned long long>(result.refreshes),
+                 static_cast<double>(result.endTimeNs) / 1e9);
+    if (!hashPath.empty() && !CommitPendingFile(&hashFile, hashes, &error)) {
+        std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+        return 1;
+    }
+    if (!wavPath.empty() && !CommitPendingFile(&wav, WavBytes(audio, HeadlessSoundRate()), &error)) {
+        std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+        return 1;
+    }
+    return writeFailed ? 1 : result.exitStatus;
+}

@@ -1,0 +1,25 @@
+// The mode 13h refresh clock: 25.175 MHz dot clock, 800 dots a line, 449 lines a
+// refresh (70.0863 Hz, 14.268 ms), the vertical sync pulse on for 2 of the lines.
+// Refresh k starts with its pulse at dot tick 359,200 * k. Integer arithmetic on
+// dot ticks, so the clock never drifts over the show.
+#pragma once
+#include <cstdint>
+
+constexpr uint64_t DotClockHz = 25175000;
+constexpr uint64_t TicksPerRefresh = 800 * 449;   // 359,200
+constexpr uint64_t TicksPerPulse = 800 * 2;       // 1,600, about 63.6 us
+
+// Dot ticks elapsed at `ns` (rounded down).
+uint64_t TicksAtNs(uint64_t ns);
+// The first nanosecond at or after which `ticks` have elapsed.
+uint64_t NsAtTicks(uint64_t ticks);
+// Number of pulse starts at or before `ns` (refresh 0 starts at ns 0).
+uint64_t RefreshesStartedBy(uint64_t ns);
+// The first ns after `ns` at which the retrace signal changes.
+uint64_t NextRetraceEdgeNs(uint64_t ns);
+// How far to move a clock that reads `ns` forward (less than a refresh) so that the
+// next pulse starts `leadNs` (less than a refresh) after the moved reading.
+uint64_t ShiftForPulseLead(uint64_t ns, uint64_t leadNs);
+// Identity of the pulse or gap that holds at `ns`: 2k for pulse k, 2k+1 for the
+// gap after it. Polls that see the same interval see the same signal.
+uint64_t RetraceIntervalAt(uint64_t ns);
