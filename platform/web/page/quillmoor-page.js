@@ -48,6 +48,7 @@ var QuillmoorPage = {
         addEventListener('keyup', event => this.key(event, 0));
         addEventListener('resize', () => this.fit());
         document.addEventListener('fullscreenchange', () => this.fit());
+        QuillmoorGentle.install();
         this.fit();
         if (typeof WebAssembly !== 'object') this.fail(this.noWebAssembly);
     },
@@ -67,6 +68,7 @@ var QuillmoorPage = {
         this.readyAt = performance.now();
         if (this.test.enabled) {
             this.element('start').hidden = true;
+            QuillmoorGentle.hide();
             this.run(['--test', String(this.test.seed)]);
             return;
         }
@@ -89,7 +91,10 @@ var QuillmoorPage = {
     run(args) {
         this.state = 'running';
         this.startedAt = performance.now();
-        if (!this.test.enabled) requestAnimationFrame(() => this.present());
+        if (!this.test.enabled) {
+            QuillmoorGentle.begin();
+            requestAnimationFrame(() => this.present());
+        }
         callMain(args);
     },
 
