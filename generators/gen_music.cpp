@@ -259,35 +259,39 @@ std::vector<PatternScore> Score() {
         nullptr});
 
     // -- The second sun-object run: four to the floor in D minor -------------------
-    // Rows 0..15 are the fill that brings the run in at row 16 of position 21.
+    // Rows 0..15 are the fill that brings the run in at row 16 of position 21. The
+    // bells lead the pluck by about 3 dB (A-weighted), as they do at 20 and 24..26.
 
     score.push_back({18, "positions 21, 22: the fill, then the sun object from row 16",
         {{DrumVoice(58), 2, "t.T.u.vv X.h.C.h. K.h.C.h.K.h.C.hK"},
          {BassVoice(44), 2, "A1 . A2 . C#3 . E3 . " + Figure("D2 C2 Bb1", BassOffbeatHalf)},
-         {PluckVoice(52), 2, "A . A . A A . A Dm Dm . Dm Dm . Dm Dm "
+         {PluckVoice(38), 2, "A . A . A A . A Dm Dm . Dm Dm . Dm Dm "
                              "C C . C C . C C Bb Bb . Bb Bb . Bb Bb"},
          {RiserVoice(), 4, "C3:10*F08 .:20*F08 .:30*F08 -"},
-         {BellVoice(40), 4, "D6 . A5:26 . G5:28 . E5:24 C5:22 D5:26 . F5:28 .", 16}},
+         {BellVoice(58), 4, "D6 . A5:52 . G5:54 . E5:50 C5:48 D5:52 . F5:54 .", 16}},
         nullptr});
 
     score.push_back({19, "position 23: the sun object to its end",
         {{DrumVoice(58), 2, "K.h.C.h.K.h.C.hh K.h.C.h.X.h.CCCC"},
          {BassVoice(44), 2, Figure("A1 D2 Bb1 A1", BassOffbeatHalf)},
-         {PluckVoice(52), 2, "A A . A A . A A Dm Dm . Dm Dm . Dm Dm "
+         {PluckVoice(38), 2, "A A . A A . A A Dm Dm . Dm Dm . Dm Dm "
                              "Bb Bb . Bb Bb . Bb Bb A A . A A A A A"},
-         {BellVoice(40), 4, "C#6 . E6 . . A5:26 . . D6 . F6 . C#6 . E6 ."}},
+         {BellVoice(58), 4, "C#6 . E6 . F5:52 A5:52 D6 . Bb5 . F6 . C#6 . E6 ."}},
         nullptr});
 
     // -- The closing pages: the theme laid back, three times -------------------------
 
     // Each pass is one phrase of the bells: the first bar asks, rising to G5
-    // over A minor; the second answers, falling to A4 over F.
+    // over A minor; the second falls to C5 over F, and the pluck answers it in
+    // the last half bar, climbing from A4 to the E5 that starts the next pass.
+    // A light kick on the beats only and a quiet sub keep the pages airy.
     score.push_back({13, "positions 24, 25, 26: pages 8 and 9 (the ninth at row 32 of 25)",
-        {{DrumVoice(46), 2, "K.h.c.h.K.hKc.h. K.h.c.h.K.hKc.ho"},
-         {SubVoice(12), 2, Figure("A1 F1", BassSyncopated)},
-         {PluckVoice(30), 2, "Am . Am Am . Am Am . Am . Am Am . Am Am . "
-                             "F . F F . F F . F . F F . F G ."},
-         {BellVoice(46), 4, "E5 . . D5:40 E5:42 . G5:46 . F5 E5:40 . C5:42 . . A4:44 ."}},
+        {{DrumVoice(32), 2, "k.......k....... k.......k......."},
+         {DrumVoice(46), 2, "..h.c.h...h.c.h. ..h.c.h...h.c.ho"},
+         {SubVoice(6), 2, Figure("A1 F1", BassSyncopated)},
+         {PluckVoice(30), 2, "Am . Am Am . Am Am . Am . Am Am . Am Am . F . F F . F F ."},
+         {Voice{VoiceKind::Line, 2, Pluck, 40}, 2, "A4 . C5 . D5 . E5:44 .", 48},
+         {BellVoice(46), 4, "E5 . . D5:40 E5:42 . G5:46 . F5 E5:40 . C5:42 - . . ."}},
         nullptr});
 
     score.push_back({20, "position 27: page 10, the build to the finale",

@@ -2,7 +2,8 @@
 // itself on the headless platform with the capture's size rule.
 //
 //   DIR/contact-sheet.png  one frame from the middle of each scene, at 4:3, in
-//                          the order of the show
+//                          the order of the show; the turning emblem's frame is
+//                          the roundest within half a turn of its middle
 //   DIR/preview.webp       an animated preview: a few seconds of the turning sun
 //                          emblem and of the sun object, at half the refresh rate,
 //                          at the best WebP quality that stays under 2 MB
@@ -19,6 +20,7 @@
 #include "programs/capture/picture_scaler.h"
 #include "programs/capture/scratch_directory.h"
 #include "programs/capture/video_file.h"
+#include "tools/mask_aspect.h"
 #include "tools/png_io.h"
 #include "video/display.h"
 
@@ -39,6 +41,15 @@ struct SceneStart {
     uint64_t refresh;
 };
 std::vector<SceneStart> Scenes;
+
+// The emblem's square on screen (rows 36..163, columns 96..223) and its gold.
+constexpr int EmblemTop = 36, EmblemLeft = 96, EmblemSize = 128;
+constexpr uint64_t HalfTurn = 26;  // refreshes: the emblem turns once in 51.2
+
+double EmblemAspect(const Refresh& refresh) {
+    return MaskAspect(refresh.screen + 320 * EmblemTop + EmblemLeft, EmblemSize, EmblemSize, 320, 1.2,
+                      [](uint8_t v) { return v >= 64 && v <= 74; });
+}
 
 uint64_t FirstOf(const std::string& name) {
     for (const SceneStart& s : Scenes)
@@ -93,11 +104,15 @@ int main(int argc, char** argv) {
     const std::string sheetPath = dir + "/contact-sheet.png", previewPath = dir + "/preview.webp";
     std::string error;
     int quality = 0;
+    uint64_t emblemTile = 0;
     ScratchDirectory scratch;
     if (!scratch.Enter(&error)) return Fail(error);
     try {
         // First run: where the scenes start and where the show ends.
         HeadlessReset();
+        std::vector<double> emblemAspects;  // by refresh: the gold in the emblem's square, at 4:3
+        HeadlessSetRefreshObserver(
+            [&](uint64_t, const Refresh& refresh) { emblemAspects.push_back(EmblemAspect(refresh)); });
         const HeadlessRunResult rehearsal = HeadlessRunShow();
         if (rehearsal.exitStatus != 0) return Fail("the show ended with an error");
         for (const HeadlessSceneStart& scene : rehearsal.scenes)
@@ -107,7 +122,15 @@ int main(int argc, char** argv) {
         std::map<uint64_t, size_t> tileOf;  // refresh -> tile index
         for (size_t i = 0; i < Scenes.size(); ++i) {
             const uint64_t end = i + 1 < Scenes.size() ? Scenes[i + 1].refresh : rehearsal.refreshes;
-            tileOf[(Scenes[i].refresh + end) / 2] = i;
+            uint64_t middle = (Scenes[i].refresh + end) / 2;
+            if (Scenes[i].name == "EmblemSpinScene") {
+                // The turning emblem is an oval at most turns: show it where it is roundest.
+                double best = 1e9;
+                for (uint64_t r = middle - HalfTurn; r <= middle + HalfTurn && r < emblemAspects.size(); ++r)
+                    if (emblemAspects[r] > 0 && emblemAspects[r] < best) best = emblemAspects[r], middle = r;
+                emblemTile = middle;
+            }
+            tileOf[middle] = i;
         }
         std::vector<uint64_t> preview;
         for (const char* scene : {"EmblemSpinScene", "SunObjectScene"})
@@ -151,7 +174,10 @@ int main(int argc, char** argv) {
     } catch (const CaptureError& failure) {
         return Fail(failure.what());
     }
-    std::fprintf(stderr, "quillmoor-readme-pictures: wrote %s (%zu scenes) and %s (WebP quality %d)\n",
-                 sheetPath.c_str(), Scenes.size(), previewPath.c_str(), quality);
+    std::fprintf(stderr,
+                 "quillmoor-readme-pictures: wrote %s (%zu scenes, the turning emblem at refresh %llu) and %s "
+                 "(WebP quality %d)\n",
+                 sheetPath.c_str(), Scenes.size(), static_cast<unsigned long long>(emblemTile), previewPath.c_str(),
+                 quality);
     return 0;
 }

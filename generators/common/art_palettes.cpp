@@ -93,7 +93,10 @@ Palette6 BuildPicturePalette() {
     Ramp(p, 33, 47, {20, 10, 13}, {35, 20, 23});                 // wine red: the paint
     Ramp(p, 48, 62, {15, 13, 13}, {32, 26, 26});                 // warm grey: the cap
     Ramp(p, 64, 74, {15, 10, 15}, {38, 22, 14}, {50, 41, 23});   // gold of the sun emblem
-    Ramp(p, 75, 81, {6, 9, 6}, {39, 49, 48});                    // green-grey of the letters
+    // Green-grey of the letters: they are drawn in 79..81, which read at 5.5 : 1
+    // and more against the background; the ramp climbs to them as steeply as a
+    // smooth ramp may (8 steps an entry) and flattens at the top.
+    RampThrough(p, {{75, {6, 9, 6}}, {78, {27, 33, 30}}, {79, {33, 40, 38}}, {81, {39, 49, 48}}});
     Ramp(p, 85, 95, {14, 8, 14}, {28, 16, 20});                  // dusky purple: the label
     Ramp(p, 96, 113, {20, 18, 19}, {40, 39, 42}, kWhite);        // the creature's pale body
     Ramp(p, 114, 129, {6, 8, 20}, {14, 26, 46}, {44, 54, 63});   // its blue shades
@@ -105,11 +108,14 @@ Palette6 BuildPicturePalette() {
 Palette6 BuildSunPalette() {
     Palette6 p{};
     for (int i = 0; i < 256; ++i) Set(p, i, kWhite);
-    // Flame colours: ember red, deep red, orange, yellow, then pale yellow. The
-    // object's pixels gather in 16..31 (one triangle makes 16, two 24, three 28),
-    // so the orange and yellow keys sit there and the facets and trails keep
-    // their own colours; the feedback trails fade back down through the reds.
-    RampThrough(p, {{0, {20, 11, 11}}, {8, {34, 12, 10}}, {16, {52, 22, 8}}, {24, {62, 40, 10}}, {31, {62, 58, 53}}});
+    // Flame colours: ember red, deep red, orange, then yellow. The object's pixels
+    // gather in 16..31 (one triangle makes 16, two 24, three 28), so the orange
+    // and yellow keys sit there and the facets and trails keep their own colours;
+    // the feedback trails fade back down through the reds. Overlaps pile up in
+    // 29..31 (a third of the object's pixels), so 29 and 30 stay a saturated
+    // yellow and only the fixed top entry, 31, is pale: the hottest core.
+    RampThrough(p, {{0, {20, 11, 11}}, {8, {34, 12, 10}}, {16, {52, 22, 8}}, {24, {62, 40, 10}}, {30, {63, 56, 24}}});
+    Set(p, 31, {62, 58, 53});
     Set(p, 40, {63, 49, 63});
     return p;
 }

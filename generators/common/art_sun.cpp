@@ -5,12 +5,14 @@
 // symmetric, with no light direction of its own, and finely anti-aliased.
 // Distances below are in design units (kScale texels each).
 //
-// The composed picture shows the texture unturned, one texel per pixel, and
-// the display's pixels are 1.2 times as tall as wide; so the emblem is drawn
-// 1.2 times narrower along v than along u, and shows round there. The turning
-// emblem shows round when the turn stands the texture's v axis upright
-// (angles 192 and 448 of 512) and as an oval of up to 1.44 : 1 a quarter turn
-// away; at angle 0 it is 1.3 : 1.
+// The display's pixels are 1.2 times as tall as wide, and the emblem is seen two
+// ways: unturned, one texel per pixel, in the composed picture, and turning in
+// the opening scene. Drawn round in the texture it would be a steady 1.2 : 1
+// oval in both; drawn 1.2 times narrower along v it is round in the composed
+// picture but swings between 1.0 and 1.46 : 1 twice a turn. It is drawn 1.07
+// times narrower along v: turning, it stays between 1.11 and 1.30 : 1 (1.21 at
+// the median turn), and the composed picture shows it at 1.13 : 1. The turn
+// comes closest to round at angles 192 and 448 of 512.
 #include <algorithm>
 #include <cmath>
 
@@ -22,10 +24,13 @@ namespace {
 constexpr double kPi = 3.141592653589793;
 // The texture turns about texel (64, 64). The turned square on screen always
 // shows the disc of radius 45 about it (the circle inscribed in the square, at
-// a scale of 1.41 texels per pixel), so the whole emblem lies inside that disc:
-// it is designed at a ray length of 62 and drawn at kScale of that size.
+// a scale of 1.41 texels per pixel), and the composed picture shows texture
+// columns 20..105 and rows 26..102; the whole emblem lies inside both: it is
+// designed at a ray length of 62 and drawn at kScale of that size, 40.6 texels
+// along u and 38 along v.
 const Vec2 kCentre{64.0, 64.0};
-constexpr double kScale = 44.2 / 62.0;
+constexpr double kScale = 40.6 / 62.0;
+constexpr double kSquash = 1.07;  // texels along v per design unit, over those along u
 
 constexpr int kRayPairs = 12;          // 12 long rays, 12 short ones between
 constexpr double kRayBase = 36.5;      // rays start under the rim
@@ -65,7 +70,7 @@ double RayLevel(double r, double angle, int k, double tip, double halfWidth) {
 }
 
 Shade SunAt(Vec2 texel) {
-    const Vec2 p = kCentre + (DesignPoint(texel, kPixelAspect, kCentre.y, kCentre.y) - kCentre) * (1 / kScale);
+    const Vec2 p = kCentre + (DesignPoint(texel, kSquash, kCentre.y, kCentre.y) - kCentre) * (1 / kScale);
     const Vec2 d = p - kCentre;
     const double r = Length(d);
     const double angle = std::atan2(d.y, d.x);

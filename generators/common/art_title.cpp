@@ -255,6 +255,33 @@ const TubeFrame& Frame() {
 constexpr double kNozzleEnd = 9, kThreadEnd = 17, kShoulderEnd = 27, kCrimpStart = 118, kTubeEnd = 130;
 constexpr double kLabelStart = 42, kLabelEnd = 100, kSwatchStart = 78, kSwatchEnd = 94;
 
+// The label's print, darker than the label: a brand name of tall letters and,
+// under it, a line of small print, both broken into words. Letters are strokes
+// of the printing pitch; a few of the brand name's reach higher, like capitals
+// and ascenders, so the row reads as lettering at the picture's size.
+bool PrintedOnLabel(double u, double across) {
+    struct Line {
+        double start, end, top, bottom, pitch, ink;
+        int wordLetters;
+    };
+    static const Line kLines[2] = {{46, 75, -0.66, -0.22, 3.3, 0.62, 5}, {46, 73, 0.00, 0.20, 2.1, 0.55, 4}};
+    for (const Line& line : kLines) {
+        if (u < line.start || u > line.end || across > line.bottom) continue;
+        const int letter = static_cast<int>((u - line.start) / line.pitch);
+        if (letter % (line.wordLetters + 1) == line.wordLetters) continue;  // the space between words
+        const double top = (letter * 7 % 5 == 0) ? line.top - 0.10 : line.top;
+        if (across < top) continue;
+        const double x = std::fmod(u - line.start, line.pitch) / (line.ink * line.pitch);  // 0..1 across the letter
+        if (x >= 1) continue;
+        // Round letters of the brand name keep a counter open in their middle.
+        const bool round = line.wordLetters == 5 && letter % 3 != 1;
+        const double y = (across - line.top) / (line.bottom - line.top);
+        if (round && x > 0.3 && x < 0.7 && y > 0.3 && y < 0.75) continue;
+        return true;
+    }
+    return false;
+}
+
 // The body's half width at u: the paint pushed forward swells it just behind
 // the shoulder; towards the end, squeezed empty, it narrows to a waist and then
 // opens into the flat crimped seal.
@@ -321,7 +348,9 @@ Shade TubeAt(Vec2 p) {
         if (u > kSwatchStart && u < kSwatchEnd && std::fabs(across + 0.1) < 0.42)
             return {kPaint, Lit(n, 0.10, 0.7, 14, 0.3)};
         if (std::fabs(across - 0.55) < 0.09) return {kBrightGrey, Lit(n, 0.12, 0.6, 30, 0.4)};
-        return {kLabel, Lit(n, 0.10, 0.62, 16, 0.3)};
+        const double label = Lit(n, 0.10, 0.62, 16, 0.3);
+        if (PrintedOnLabel(u, across)) return {kLabel, 0.35 * label};
+        return {kLabel, label};
     }
     return {kBrightGrey, Lit(n, 0.06, 0.62, 34, 0.55)};
 }

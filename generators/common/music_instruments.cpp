@@ -198,7 +198,7 @@ Wave ChordLoop(int length, const std::vector<int>& voiceCycles, const std::vecto
 // Just intonation: minor 10:12:15:20, major 4:5:6:8, root C3 in both. Each
 // loop is the chord's shortest whole period (640 samples hold 10 cycles of the
 // minor chord's root, 256 samples 4 of the major's), which leaves room in the
-// module for the choir's long loop.
+// module for the choir's long sample.
 S3mSample SynthesizeMinorChord() {
     const uint32_t speed = SpeedFor(C3Hz, 64);
     return MakeLooped("MINOR.RAW", "minor chord (root C3)",
@@ -279,30 +279,40 @@ S3mSample SynthesizePluck() {
     return MakeSample("PLUCK.RAW", "plucked string", wave, SpeedFor(C4Hz, period));
 }
 
-// A sung "aah" whose vowel moves: 48 cycles of C4 in one loop, the harmonics
-// weighted by four formants that glide towards a darker "aw" and back over the
-// loop (about five times a second at the notes the choir sings), so a held
-// chord breathes instead of buzzing. The root is near the notes sung, so the
-// formants stay where a voice has them, and the spectrum falls away steeply
-// above the third formant.
+// A sung vowel that opens at every note: 40 cycles of C4 that glide from a dark
+// "oh" to an open "aah" (about a sixth of a second at the notes the choir sings),
+// then a loop of 24 cycles that holds the "aah" with a faint breath in its
+// formants, so every new note is heard as a vowel change and a held chord does
+// not buzz. The harmonics are weighted by four formants; the root is near the
+// notes sung, so the formants stay where a voice has them, and the spectrum
+// falls away steeply above the third formant.
 S3mSample SynthesizeChoir() {
     struct Formant { double centre, width, gain, glide; };
     static const Formant Vowel[4] = {
-        {760, 110, 1.0, -0.12}, {1180, 140, 0.55, -0.16}, {2600, 220, 0.20, -0.05}, {3300, 280, 0.08, 0.0}};
-    const int period = 64, cycles = 48, harmonics = period / 2 - 1;
+        {760, 110, 1.0, -0.30}, {1180, 140, 0.55, -0.34}, {2600, 220, 0.20, -0.10}, {3300, 280, 0.08, 0.0}};
+    const int period = 64, onsetCycles = 40, loopCycles = 24, harmonics = period / 2 - 1;
     NoiseSource phaseSource(61);
     std::vector<double> phases;
     for (int k = 1; k <= harmonics; ++k) phases.push_back(TwoPi * phaseSource.Next());
-    Wave wave(static_cast<size_t>(period * cycles));
+    const size_t onset = static_cast<size_t>(period * onsetCycles), loop = static_cast<size_t>(period * loopCycles);
+    Wave wave(onset + loop);
     for (size_t i = 0; i < wave.size(); ++i) {
-        const double along = static_cast<double>(i) / static_cast<double>(wave.size());
-        const double vowel = 0.5 - 0.5 * std::cos(TwoPi * along);   // 0 at the loop's ends, 1 halfway
+        // How dark the vowel is: 1 ("oh") at the note's start, easing to 0 ("aah")
+        // by the loop, then a breath of 0..0.08 over each pass of the loop.
+        double dark;
+        if (i < onset) {
+            const double t = static_cast<double>(i) / static_cast<double>(onset);
+            dark = 0.5 + 0.5 * std::cos(3.141592653589793 * t);
+        } else {
+            const double along = static_cast<double>(i - onset) / static_cast<double>(loop);
+            dark = 0.04 - 0.04 * std::cos(TwoPi * along);
+        }
         double v = 0;
         for (int k = 1; k <= harmonics; ++k) {
             const double f = k * C4Hz;
             double gain = 0.012 * std::exp(-f / 1500.0);   // a little breath between the formants
             for (const Formant& formant : Vowel) {
-                const double centre = formant.centre * (1.0 + formant.glide * vowel);
+                const double centre = formant.centre * (1.0 + formant.glide * dark);
                 gain += formant.gain / (1.0 + std::pow((f - centre) / formant.width, 2.0));
             }
             gain *= std::exp(-std::pow(f / 3800.0, 4.0));
@@ -312,7 +322,7 @@ S3mSample SynthesizeChoir() {
         wave[i] = v;
     }
     Normalize(wave, 0.99);
-    return MakeLooped("CHOIR.RAW", "choir aah (root C4)", wave, SpeedFor(C4Hz, period), 0);
+    return MakeLooped("CHOIR.RAW", "choir oh-aah (root C4)", wave, SpeedFor(C4Hz, period), onset);
 }
 
 S3mSample SynthesizeNoise() {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -17,9 +18,13 @@
 #include <vector>
 
 #include "assets/assets.h"
+#include "effects/rotated_texture.h"
 #include "tests/fuzz/png_chunks.h"
+#include "tools/mask_aspect.h"
 #include "tools/png_io.h"
 #include "video/display.h"
+#include "video/frame.h"
+#include "video/sine_tables.h"
 
 namespace fs = std::filesystem;
 
@@ -107,21 +112,50 @@ TEST(EmbeddedBlocks, SunTextureIsGoldOnTransparentInsideTheTurnedSquare) {
     EXPECT_GT(drawn, 3000u);
 }
 
-// The composed picture shows the texture one texel per pixel on a display whose
-// pixels are 1.2 times as tall as wide; the emblem shows round there only when
-// it is drawn 1.2 times wider along u than along v.
-TEST(EmbeddedBlocks, SunEmblemIsDrawnForTheDisplaysTallPixels) {
-    int firstU = 128, lastU = -1, firstV = 128, lastV = -1;
+// The emblem is seen two ways on a display whose pixels are 1.2 times as tall as
+// wide: turning in the opening scene, where every turn of the texture shows,
+// and unturned, one texel per pixel, in the composed picture (texture rows 26..102,
+// columns 20..105). No texture is round in both; it is drawn so that neither
+// view strays far (major : minor axis at 4:3, from the mask's second moments).
+struct EmblemAspects {
+    double least = 1e9, median = 0, most = 0, composed = 0;
+};
+
+EmblemAspects MeasureEmblemAspects() {
+    ObtainWorkBuffers();
+    BuildSineTables();
+    CopySunTexture(SourceBuffer);
+    auto drawn = [](uint8_t v) { return v != 0; };
+    std::vector<double> turning;
+    for (uint16_t angle = 0; angle < 512; angle += 2) {  // every angle the turn can reach
+        std::memset(BackBuffer, 0, 65536);
+        DrawRotatedTexture(angle, 11616);
+        turning.push_back(MaskAspect(BackBuffer + 11616, 128, 128, 320, 1.2, drawn));
+    }
+    std::sort(turning.begin(), turning.end());
+    EmblemAspects a;
+    a.least = turning.front(), a.most = turning.back(), a.median = turning[turning.size() / 2];
+    a.composed = MaskAspect(SunTexture + 128 * 26 + 20, 86, 77, 128, 1.2, drawn);
+    return a;
+}
+
+TEST(EmbeddedBlocks, SunEmblemStaysNearlyRoundTurningAndInTheComposedPicture) {
+    const EmblemAspects a = MeasureEmblemAspects();
+    const std::string figures = "turning " + std::to_string(a.least) + ".." + std::to_string(a.most) + " (median " +
+                                std::to_string(a.median) + "), composed " + std::to_string(a.composed);
+    EXPECT_LE(a.most, 1.31) << figures;
+    EXPECT_LE(a.median, 1.23) << figures;
+    EXPECT_GE(a.least, 1.0) << figures;
+    EXPECT_LE(a.composed, 1.13) << figures;
+    EXPECT_GE(a.composed, 1.0) << figures;
+    // The composed picture shows the whole emblem: nothing of it lies outside its piece.
     for (int v = 0; v < 128; ++v) {
         for (int u = 0; u < 128; ++u) {
-            if (SunTexture[128 * v + u] == 0) continue;
-            firstU = std::min(firstU, u), lastU = std::max(lastU, u);
-            firstV = std::min(firstV, v), lastV = std::max(lastV, v);
+            if (v < 26 || v > 102 || u < 20 || u > 105) {
+                ASSERT_EQ(SunTexture[128 * v + u], 0) << "texel (" << u << ", " << v << ") is cut off";
+            }
         }
     }
-    ASSERT_GE(lastV, firstV);
-    const double width = lastU - firstU + 1, height = lastV - firstV + 1;
-    EXPECT_NEAR(width / height, 1.2, 0.04) << "u " << firstU << ".." << lastU << ", v " << firstV << ".." << lastV;
 }
 
 TEST(EmbeddedBlocks, MascotUsesItsColoursAndHasAnEmptyLastRow) {
@@ -149,6 +183,38 @@ TEST(EmbeddedBlocks, FontCellsKeepTheirGapAndTheEmptyCells) {
             EXPECT_EQ(ink, 0u) << "cell " << cell << " must be empty";
         }
     }
+}
+
+// WCAG 2 relative luminance of a palette entry as the display shows it.
+double Luminance(const uint8_t* palette, int index) {
+    double l = 0;
+    const double weight[3] = {0.2126, 0.7152, 0.0722};
+    for (int k = 0; k < 3; ++k) {
+        const double c = DacTo8Bit(palette[3 * index + k]) / 255.0;
+        l += weight[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
+    }
+    return l;
+}
+
+double Contrast(const uint8_t* palette, int a, int b) {
+    const double la = Luminance(palette, a), lb = Luminance(palette, b);
+    return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
+}
+
+// The credit pages stay on screen for over a minute: every pixel of every glyph
+// reads against the background at least at body-text contrast (4.5 : 1).
+TEST(EmbeddedBlocks, FontStrokesReadAgainstTheBackground) {
+    size_t ink = 0, faint = 0;
+    double least = 1e9;
+    for (const uint8_t v : FontBlock) {
+        if (v == 0) continue;
+        ++ink;
+        const double contrast = Contrast(PicturePaletteInitial, v, 0);
+        least = std::min(least, contrast);
+        faint += contrast < 4.5;
+    }
+    EXPECT_GT(ink, 29u * 8);
+    EXPECT_EQ(faint, 0u) << faint << " of " << ink << " glyph pixels under 4.5 : 1, the faintest at " << least;
 }
 
 // The packed blocks read back in their documented bit orders give the source pictures.
@@ -240,7 +306,9 @@ TEST(EmbeddedPalettes, SunPaletteKeepsItsFixedEntries) {
 }
 
 // Each ramp brightens steadily from its first entry to its last, without jumps,
-// so shading through it shows no bands.
+// so shading through it shows no bands. The sun object's ramp climbs smoothly to
+// a saturated yellow at 30; its fixed top entry 31 is the pale core above it,
+// brighter still (its step shows only where the most triangles overlap).
 TEST(EmbeddedPalettes, RampsBrightenSmoothly) {
     struct Ramp {
         const uint8_t* palette;
@@ -250,7 +318,7 @@ TEST(EmbeddedPalettes, RampsBrightenSmoothly) {
                           {PicturePaletteInitial, 33, 47}, {PicturePaletteInitial, 48, 62},
                           {PicturePaletteInitial, 64, 74}, {PicturePaletteInitial, 75, 81},
                           {PicturePaletteInitial, 85, 95}, {PicturePaletteInitial, 96, 113},
-                          {SunPalette, 0, 31}};
+                          {SunPalette, 0, 30}};
     for (const Ramp& ramp : ramps) {
         for (int i = ramp.first + 1; i <= ramp.last; ++i) {
             const uint8_t* a = ramp.palette + 3 * (i - 1);
@@ -259,6 +327,8 @@ TEST(EmbeddedPalettes, RampsBrightenSmoothly) {
             for (int k = 0; k < 3; ++k) EXPECT_LE(std::abs(b[k] - a[k]), 8) << "jump at entry " << i;
         }
     }
+    const uint8_t *yellow = SunPalette + 3 * 30, *core = SunPalette + 3 * 31;
+    EXPECT_GT(core[0] + core[1] + core[2], yellow[0] + yellow[1] + yellow[2]);
 }
 
 // ---- delivery ---------------------------------------------------------------

@@ -472,3 +472,38 @@ TEST_F(SunObjectTest, CueNeedsPositionAndRowInTheSameQuery) {
 }
 
 }  // namespace
+
+// --- its colours -----------------------------------------------------------------
+
+// HSV saturation of a palette entry: 0 for a grey or white, 1 for a pure hue.
+double Saturation(const uint8_t* palette, int index) {
+    const uint8_t* c = palette + 3 * index;
+    const int high = std::max({c[0], c[1], c[2]}), low = std::min({c[0], c[1], c[2]});
+    return high == 0 ? 0 : static_cast<double>(high - low) / high;
+}
+
+// The overlapping triangles pile up in the top entries of the ramp (entries 29..31
+// alone hold a third of the object's pixels): only the fixed top entry may be
+// pale, so the object glows yellow around a small cream core instead of showing
+// a flat cream disc. Counted over the frames of the longer run.
+TEST_F(SunObjectTest, OnlyTheObjectsHottestCoreIsPale) {
+    SunObjectState state{};
+    std::memset(SourceBuffer, 0, 65536);
+    BuildSunTables();
+    StartSunObject(state);
+    double lit = 0, pale = 0;
+    for (int f = 1; f <= 690; ++f) {
+        TurnSunObject(state);
+        DrawSunTriangles(state);
+        DriftSunSample(state);
+        CopySunFrameToScreen();
+        FeedSunTrails(state.sampleOffset);
+        for (int i = 0; i < 64000; ++i) {
+            if (Screen[i] == 0) continue;
+            lit += 1;
+            pale += Saturation(SunPalette, Screen[i]) < 0.4;
+        }
+    }
+    ASSERT_GT(lit, 0);
+    EXPECT_LE(pale / lit, 0.18) << 100 * pale / lit << " % of the object's pixels are pale";
+}
