@@ -29,6 +29,11 @@ struct GentlePicture {
 double GentleLuminanceStep();
 double GentleRedStep();
 
+// The most refreshes a back end tempers at once to catch up with the clock (a late
+// wake); after a seek or a longer stall the presentation goes on from where it was,
+// so the jump it shows stays as gentle as a few refreshes' steps.
+constexpr uint64_t GentleCatchUpRefreshes = 8;
+
 // Black, as the display starts.
 void ResetGentlePicture(GentlePicture& picture);
 

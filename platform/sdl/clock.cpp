@@ -14,6 +14,7 @@
 
 #include "platform/clock.h"
 #include "state/refresh_clock.h"
+#include "platform/common/show_replay.h"
 #include "platform/common/show_waits.h"
 #include "platform/sdl/backend.h"
 #include "platform/time_of_day.h"
@@ -50,7 +51,24 @@ void WakeShowThread() {
     (void)written;  // a full counter is as good as a written one: the thread wakes either way
 }
 
-uint64_t PlatformClockNs() { return MonotonicNs() - OriginNs; }
+uint64_t PlatformClockNs() { return ReplayActive() ? ReplayClockNs() : MonotonicNs() - OriginNs; }
+
+uint64_t MonotonicClockNs() { return MonotonicNs(); }
+
+namespace {
+
+// The replay has reached its target's pulse: the clock carries on from its virtual
+// time, the target is sampled at once, and the music goes on from there.
+void GoLive() {
+    OriginNs = MonotonicNs() - ReplayLiveNs();
+    ForgetDisplaySample();
+    const uint64_t now = PlatformClockNs();
+    if (SampleDisplayIfDue(now)) NoteSampledRefresh(RefreshesStartedBy(now));
+    ViewerWentLive();
+    SoundOutputGoLive();
+}
+
+}  // namespace
 
 void SleepUntilClockNs(uint64_t ns) {
     const uint64_t now = PlatformClockNs();
@@ -78,11 +96,19 @@ uint32_t PlatformTimeOfDay() {
 // next pulse (where a retrace wait's own deadline lies, so that wait wakes once),
 // and a quit request wakes it at once.
 void PlatformWaitUntil(uint64_t deadline) {
+    if (ReplayActive()) {
+        if (!ReplayWaitUntil(deadline)) return;  // hidden: the virtual clock moved at once
+        GoLive();
+    }
     DrawnSinceSample = true;  // the show ran before it called
     for (;;) {
         const uint64_t now = PlatformClockNs();
-        if (SampleDisplayIfDue(now)) DrawnSinceSample = false;
+        if (SampleDisplayIfDue(now)) {
+            DrawnSinceSample = false;
+            NoteSampledRefresh(RefreshesStartedBy(now));
+        }
         TakeQuitRequest();
+        TakeViewerControls();
         if (now >= deadline) return;
         uint64_t until = deadline;
         if (DrawnSinceSample) {

@@ -23,6 +23,7 @@
 #include "platform/common/picture_hand_over.h"
 #include "state/refresh_clock.h"
 #include "platform/common/refresh_hand_over.h"
+#include "platform/common/show_replay.h"
 #include "platform/display_platform.h"
 #include "platform/sdl/backend.h"
 #include "video/display.h"
@@ -306,16 +307,16 @@ std::unique_ptr<GentlePicture> Gentle;  // set before the show's thread starts, 
 std::unique_ptr<Refresh> GentleSample;  // the display as last sampled
 std::unique_ptr<PictureHandOver> GentlePictures;  // presented pictures, to the window thread
 
-// Every refresh that started since the last sample is tempered in turn toward the
-// display as sampled now (it showed that all along, or the one before while the
-// show drew nothing new), as the headless program tempers each refresh; once the
-// presentation shows it exactly, the rest would change nothing. A changed
-// presentation is handed over.
+// Every refresh that started since the last sample (a few at most: after a seek the
+// count starts again) is tempered in turn toward the display as sampled now (it
+// showed that all along, or the one before while the show drew nothing new), as the
+// headless program tempers each refresh; once the presentation shows it exactly,
+// the rest would change nothing. A changed presentation is handed over.
 void SampleGently(uint64_t refreshesPassed) {
     if (!RefreshShowsDisplay(*GentleSample)) SampleRefresh(*GentleSample);
     RefreshToRgb(*GentleSample, Gentle->target);
     bool changed = false;
-    for (uint64_t i = 0; i < refreshesPassed; ++i) {
+    for (uint64_t i = 0; i < std::min(refreshesPassed, GentleCatchUpRefreshes); ++i) {
         if (i > 0 && GentleSettled(*Gentle)) break;
         changed = TemperPicture(*Gentle, Gentle->target) || changed;
     }
@@ -337,9 +338,16 @@ void RequestWindowVisible(bool visible) {
 
 // --- the display's platform operations (show's thread) ------------------------------------
 
-void PlatformGraphicsMode() { RequestWindowVisible(true); }
+// A replay after a seek keeps the window as it is; the scene table's run has no window yet.
+void PlatformGraphicsMode() {
+    if (!ViewerTableRunActive()) RequestWindowVisible(true);
+}
 
-void PlatformTextMode() { RequestWindowVisible(false); }
+void PlatformTextMode() {
+    if (!ReplayActive()) RequestWindowVisible(false);
+}
+
+void ForgetDisplaySample() { RefreshesSampled = 0; }
 
 bool SampleDisplayIfDue(uint64_t nowNs) {
     const uint64_t started = RefreshesStartedBy(nowNs);

@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -29,7 +30,7 @@ uint64_t GentleNext = 0;                // the refresh number the gentle present
 // tempers each refresh; once the presentation shows it exactly the rest change nothing.
 void TemperUpTo(uint64_t number) {
     RefreshToRgb(Sampling, Gentle->target);
-    const uint64_t refreshes = number >= GentleNext ? number - GentleNext + 1 : 1;
+    const uint64_t refreshes = number >= GentleNext ? std::min(number - GentleNext + 1, GentleCatchUpRefreshes) : 1;
     bool changed = false;
     for (uint64_t i = 0; i < refreshes; ++i) {
         if (i > 0 && GentleSettled(*Gentle)) break;
