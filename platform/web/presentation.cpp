@@ -28,7 +28,8 @@ uint64_t GentleNext = 0;                // the refresh number the gentle present
 // turn toward the display as sampled now (the page samples once per refresh, so
 // more than one only after the browser held the page back), as the headless program
 // tempers each refresh; once the presentation shows it exactly the rest change nothing.
-void TemperUpTo(uint64_t number) {
+// True when the presented picture changed.
+bool TemperUpTo(uint64_t number) {
     RefreshToRgb(Sampling, Gentle->target);
     const uint64_t refreshes = number >= GentleNext ? std::min(number - GentleNext + 1, GentleCatchUpRefreshes) : 1;
     bool changed = false;
@@ -38,6 +39,7 @@ void TemperUpTo(uint64_t number) {
     }
     GentleNext = number + 1;
     if (changed) NewestTaken = false;
+    return changed;
 }
 
 }  // namespace
@@ -56,13 +58,13 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebSetGentle(int on) {
 // then leaves its canvas as it is.
 void SampleNewestRefresh(uint64_t number, uint64_t lateNs) {
     SampleRefresh(Sampling);
-    if (Gentle) {
-        TemperUpTo(number);
-    } else if (std::memcmp(&Sampling, &Newest, sizeof Newest) != 0) {
+    // Presented gently, a refresh is new when the tempered picture changed.
+    const bool changed = Gentle ? TemperUpTo(number) : std::memcmp(&Sampling, &Newest, sizeof Newest) != 0;
+    if (changed && !Gentle) {
         std::memcpy(&Newest, &Sampling, sizeof Newest);
         NewestTaken = false;
     }
-    WebRefreshSampled(static_cast<double>(number), static_cast<double>(lateNs) / 1e6);
+    WebRefreshSampled(static_cast<double>(number), static_cast<double>(lateNs) / 1e6, changed ? 1 : 0);
 }
 
 // 0x00RRGGBB to the canvas's bytes R, G, B, 255 (a little-endian 0xFFBBGGRR).

@@ -5,12 +5,16 @@
 #    black, and (when quillmoor-headless is built beside the program) the picture
 #    equals the headless platform's refresh of the same moment, pixel for pixel;
 #  - Escape sent to the window ends the show with status 0, nothing on standard
-#    output and no file left behind;
+#    output and no file left behind; so does a tap whose press and release come
+#    together (no delay, or sent to the window as X events);
 #  - closing the window ends it with status 0, SIGTERM with 143 and SIGINT with
 #    130, each with nothing left;
 #  - with no display, or one that cannot be reached, it says so on standard error
 #    with SDL's own reason and exits with status 1;
 #  - with --mute it says nothing about the missing sound output;
+#  - on ALSA's null device and on a private PulseAudio server (the sound path users
+#    have, where the others use SDL's dummy) it plays, says nothing, shows the
+#    headless refresh and ends on Escape;
 #  - --help and --version answer, and a bad option is refused with status 2, all
 #    without a display (a window attempt would end with status 1);
 #  - --window 640x480 opens a window of that size and --fullscreen one that covers
@@ -32,6 +36,7 @@ failures=0
 cleanup() {
     [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
     [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "${pulse_pid:-}" ] && kill "$pulse_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -180,7 +185,8 @@ done <<EOF
 --fullscreen --help|0|usage: .*|
 --bogus|2||quillmoor-intro: unknown option '--bogus' usage: quillmoor-intro \[--fullscreen\] .*
 --help --bogus|2||$usage_pattern
---window 640|2||quillmoor-intro: bad value '640' for '--window' \(WIDTHxHEIGHT\) usage: .*
+--window 640|2||quillmoor-intro: bad value '640' for '--window' \(WIDTHxHEIGHT, each 32 to 16384\) usage: .*
+--window 10x10|2||quillmoor-intro: bad value '10x10' for '--window' \(WIDTHxHEIGHT, each 32 to 16384\) usage: .*
 --volume 101|2||quillmoor-intro: bad value '101' for '--volume' \(0\.\.100\) usage: .*
 --volume|2||quillmoor-intro: '--volume' needs a value \(0\.\.100\) usage: .*
 --mute=yes|2||$usage_pattern
@@ -240,6 +246,28 @@ else
 fi
 [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
 show_pid=""
+
+# --- a quick tap of Escape -----------------------------------------------------------------
+# Its press and release reach the window together: typed with no delay into the
+# focused window (as input tools and remote desktops send keys), and sent to the
+# window as X events. The show still sees the press at its next test and ends.
+for how in "no delay" "window event"; do
+    start_show
+    if ! wait_for_window; then
+        fail "Escape tap, $how: no Quillmoor window appeared"; cat "$work/stderr"
+        continue
+    fi
+    sleep_until_shown_for 5000
+    if [ "$how" = "no delay" ]; then
+        xdotool windowfocus --sync "$window_id" 2>/dev/null
+        xdotool key --delay 0 Escape
+    else
+        xdotool key --window "$window_id" --delay 0 Escape
+    fi
+    expect_clean_end "Escape tap, $how" 0
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+    show_pid=""
+done
 
 # --- the start size and full screen ------------------------------------------------------
 # --window 640x480: exactly 4:3, so the picture fills it; --fullscreen: the window
@@ -411,6 +439,69 @@ if [ -x "$headless" ]; then
 else
     echo "note: $headless not built; the controls are not checked"
 fi
+
+# --- the sound path users have ---------------------------------------------------------------
+# ALSA's null device, then a PulseAudio server of the test's own (a null sink, a
+# socket in $work): the sound device's callback, its delay estimate and the clock
+# locked to it all run. Each shows the headless refresh at 2 s in a 640x480 window,
+# says nothing about the sound (a device that did not open would be reported) and
+# ends on Escape with status 0.
+pulse_pid=""
+start_private_pulse() {
+    mkdir -p "$work/pulse-home" "$work/pulse-runtime"
+    chmod 700 "$work/pulse-runtime"
+    HOME="$work/pulse-home" XDG_RUNTIME_DIR="$work/pulse-runtime" \
+        pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+        -L module-null-sink -L "module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
+        >"$work/pulse.log" 2>&1 &
+    pulse_pid=$!
+    for _ in $(seq 100); do
+        [ -S "$work/pulse.sock" ] && return 0
+        kill -0 "$pulse_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    return 1
+}
+for case in "ALSA's null device|alsa|AUDIODEV=null" "a private PulseAudio server|pulseaudio|PULSE_SERVER=unix:$work/pulse.sock"; do
+    IFS='|' read -r what driver setting <<<"$case"
+    if [ "$driver" = pulseaudio ] && ! start_private_pulse; then
+        fail "$what: the server did not start: $(head -c 300 "$work/pulse.log")"
+        continue
+    fi
+    # In a sanitizer build: SDL's pulseaudio driver drops two of its libpulse
+    # operations (88 bytes each, allocated by pa_xmalloc) without releasing them,
+    # one from its device-watching thread; they are SDL's, not the show's.
+    leaks=${LSAN_OPTIONS:-}
+    if [ "$driver" = pulseaudio ]; then
+        { cat "$work/lsan.supp"; echo 'leak:pa_xmalloc'; } >"$work/lsan-pulse.supp"
+        leaks="${leaks:+$leaks:}suppressions=$work/lsan-pulse.supp"
+    fi
+    run_dir=$(mktemp -d -p "$work" run.XXXX)
+    (cd "$run_dir" && exec env LSAN_OPTIONS="$leaks" SDL_AUDIODRIVER="$driver" "$setting" "$program" --no-warning --window 640x480 \
+        >"$work/stdout" 2>"$work/stderr") &
+    show_pid=$!
+    if ! wait_for_window; then
+        fail "$what: no Quillmoor window appeared"; cat "$work/stderr"
+    else
+        sleep_until_shown_for 2000
+        import -window "$window_id" "$work/window.png"
+        check_picture_is_refresh_140 "$work/window.png" 640x480+0+0 "$what"
+        sleep_until_shown_for 5000
+        xdotool windowfocus --sync "$window_id" 2>/dev/null
+        xdotool keydown Escape
+        sleep 0.2
+        xdotool keyup Escape
+        expect_clean_end "$what" 0
+        [ -s "$work/stderr" ] && fail "$what: printed on standard error: $(head -c 300 "$work/stderr")"
+    fi
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+    show_pid=""
+    if [ -n "$pulse_pid" ]; then
+        kill "$pulse_pid" 2>/dev/null
+        wait "$pulse_pid" 2>/dev/null
+        pulse_pid=""
+    fi
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "window test: $failures failure(s)"
