@@ -96,9 +96,9 @@ fail() {
 
 # Every entry under $case: path, type, mode, owner, size; then the checksum of every file.
 snapshot() {
-    (cd "$case" && find . -mindepth 1 -not -path './out*' -not -path './err*' \
-        -not -path './status' -printf '%p %y %m %U %s\n' | sort &&
-        find . -type f -not -path './out*' -not -path './err*' -not -path './status' -print0 |
+    (cd "$case" && find . -mindepth 1 -not -path './out*' -not -path './err*' -not -path './events' \
+        -not -path './inotify.log' -not -path './status' -printf '%p %y %m %U %s\n' | sort &&
+        find . -type f -not -path './out*' -not -path './err*' -not -path './inotify.log' -not -path './status' -print0 |
         sort -z | xargs -0r sha256sum)
 }
 
@@ -314,6 +314,14 @@ case_read_only_directory_umask_0777() {
     check_outcome 0 "" "$headless_end"
     chmod 755 "$run"
     finish_case
+}
+
+# Ends the watch a case started on descriptor 4 (inotifywait).
+stop_watching() {
+    exec 4<&-
+    kill "$watch_pid" 2>/dev/null
+    wait "$watch_pid" 2>/dev/null
+    watch_pid=""
 }
 
 # SIGKILL as the show makes its private directory (the working directory read-only):
