@@ -33,7 +33,8 @@ quillmoor_music_layer(quillmoor_web_player SOURCES music/error_text.cpp music/pl
 file(GLOB PLATFORM_WEB CONFIGURE_DEPENDS platform/web/*.cpp)
 
 set(WEB_JS_LIBRARIES ${CMAKE_SOURCE_DIR}/platform/web/library_web.js ${CMAKE_SOURCE_DIR}/music/worklet/library_music.js)
-set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/music/worklet/music_page.js ${CMAKE_SOURCE_DIR}/platform/web/page/quillmoor-page.js)
+set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/music/worklet/music_page.js ${CMAKE_SOURCE_DIR}/platform/web/page/gentle-card.js
+  ${CMAKE_SOURCE_DIR}/platform/web/page/quillmoor-page.js)
 # The command line's strict number reader, for the test mode's seed.
 add_executable(quillmoor-web ${PLATFORM_WEB} ${CMAKE_SOURCE_DIR}/programs/common/command_line.cpp)
 target_include_directories(quillmoor-web PRIVATE ${CMAKE_SOURCE_DIR})
@@ -46,7 +47,7 @@ set(WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   "-sASYNCIFY_IMPORTS=['WebSleepMs','WebHalt','WebMusicLoad']"
   -sALLOW_MEMORY_GROWTH=1
-  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebMusicStampArrived','_WebShowMusicPosition']"
+  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebSetGentle','_WebMusicStampArrived','_WebShowMusicPosition']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']")
 foreach(library ${WEB_JS_LIBRARIES})
   list(APPEND WEB_LINK_OPTIONS "--js-library=${library}")

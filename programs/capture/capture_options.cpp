@@ -136,7 +136,8 @@ CommandLineRequest Bad(std::string* error, const std::string& message) {
 
 const char CaptureUsageLine[] =
     "usage: quillmoor-capture [--from WHEN] [--to WHEN] [--rate RATE] [--size WxH] [--codec CODEC]\n"
-    "                         [--key REFRESH:SCANCODE]... [--seed N] [--force] OUTPUT.{mkv,mp4,webm}";
+    "                         [--key REFRESH:SCANCODE]... [--seed N] [--gentle] [--force]\n"
+    "                         OUTPUT.{mkv,mp4,webm}";
 
 const char CaptureVersionLine[] = "quillmoor-capture " QUILLMOOR_VERSION;
 
@@ -155,6 +156,10 @@ std::string CaptureHelpText() {
            "       quillmoor-capture --help | --version\n"
            "Renders the show (on the virtual clock of quillmoor-headless, far faster than real\n"
            "time, the same on every run) to a video file with its music.\n"
+           "\n"
+           "Photosensitivity warning: the show has a whole-picture step from black to\n"
+           "white, and its spinning emblem, sun objects and finale make large areas flash\n"
+           "more than three times a second; --gentle records a tempered presentation.\n"
            "\n"
            "  OUTPUT               the file to write; its extension picks the container and,\n"
            "                       unless --codec is given, the codecs:\n"
@@ -196,6 +201,10 @@ std::string CaptureHelpText() {
            "  --seed N             the time of day the closing slogan is drawn from, as for\n"
            "                       quillmoor-headless (default 0); the slogan goes to the text\n"
            "                       screen after the picture, so it is not in the video\n"
+           "  --gentle             record the gentle presentation (as quillmoor-intro\n"
+           "                       --gentle shows it): each refresh tempered from the one\n"
+           "                       before, so that nothing flashes more than three times a\n"
+           "                       second; the show, its timing and its music are unchanged\n"
            "  --force              replace OUTPUT if it exists\n"
            "  --help               this text\n"
            "  --version            the version\n"
@@ -244,6 +253,7 @@ CommandLineRequest ParseCaptureOptions(int argc, const char* const* argv, Captur
         KeyScriptOption(&result.keys),
         TimeOfDayOption(&result.seed),
         {"force", nullptr, [&](const char*) { return result.force = true; }},
+        {"gentle", nullptr, [&](const char*) { return result.gentle = true; }},
     };
     std::vector<std::string> operands;
     const CommandLineRequest request = ReadCommandLine(argc, argv, table, &operands, error);

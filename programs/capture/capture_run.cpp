@@ -4,12 +4,14 @@
 // interruption, or when writing failed.
 #include "programs/capture/capture_run.h"
 
+#include <algorithm>
 #include <csignal>
 #include <cstdio>
 #include <limits>
 #include <memory>
 #include <vector>
 
+#include "platform/common/gentle_picture.h"
 #include "programs/common/command_line.h"
 #include "show/startup.h"
 #include "programs/capture/capture_progress.h"
@@ -45,6 +47,7 @@ struct Capture {
     CaptureProgress* progress = nullptr;
     std::vector<uint32_t> rgb = std::vector<uint32_t>(RefreshPixels);
     std::vector<uint32_t> previous;      // the refresh queued last, empty before the first
+    std::unique_ptr<GentlePicture> gentle;  // --gentle: every refresh tempered, from refresh 0
     uint64_t nextFrame = 0;
     uint64_t samplesHeard = 0;           // music samples the show has played so far
     std::string failure;                 // set when writing failed
@@ -76,8 +79,10 @@ void OnRefresh(uint64_t number, const Refresh& refresh) {
         uint64_t frames = 0;
         while (c.nextFrame + frames < c.frames && RefreshOfFrame(c.startTicks, c.rate, c.nextFrame + frames) == number)
             ++frames;
+        if (c.gentle) TemperRefresh(*c.gentle, refresh);
         if (frames > 0) {
-            RefreshToRgb(refresh, c.rgb.data());
+            if (c.gentle) std::copy(c.gentle->rgb, c.gentle->rgb + RefreshPixels, c.rgb.begin());
+            else RefreshToRgb(refresh, c.rgb.data());
             // Over a third of the show's refreshes equal the one before: not scaled again.
             if (c.rgb == c.previous) {
                 c.encoder->QueueRepeat(frames);
@@ -167,6 +172,10 @@ int RunCapture(const CaptureOptions& options) {
     if (c.endTicks < showEnd) c.endSample = SampleAtOrAfter(c.endTicks);  // else every sample to the end
     c.firstRefresh = RefreshOfFrame(c.startTicks, c.rate, 0);
     c.lastRefresh = RefreshOfFrame(c.startTicks, c.rate, c.frames - 1);
+    if (options.gentle) {
+        c.gentle = std::make_unique<GentlePicture>();
+        ResetGentlePicture(*c.gentle);
+    }
 
     try {
         const ScalePlan plan = PlanScale(options.width, options.height);

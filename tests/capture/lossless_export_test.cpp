@@ -6,8 +6,12 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <set>
 
+#include "platform/common/gentle_picture.h"
+#include "platform/headless/headless.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/media_reader.h"
 #include "programs/capture/picture_scaler.h"
@@ -226,3 +230,38 @@ TEST(LosslessExport, TheBarsAreBlackAndEvenAtEverySize) {
 }
 
 }  // namespace
+
+// --gentle records the gentle presentation: every refresh tempered from the first,
+// as quillmoor-headless --gentle makes it, here across the title reveal's step to
+// white, where the tempered pictures differ from the show's own.
+TEST(LosslessExport, GentleRecordsTheTemperedPictures) {
+    const std::set<uint64_t> wanted{1900, 1930, 1959};
+    std::map<uint64_t, std::vector<uint32_t>> tempered, own;
+    auto gentle = std::make_unique<GentlePicture>();
+    ResetGentlePicture(*gentle);
+    HeadlessReset();
+    HeadlessSetRefreshObserver([&](uint64_t number, const Refresh& refresh) {
+        TemperRefresh(*gentle, refresh);
+        if (!wanted.count(number)) return;
+        tempered[number].assign(gentle->rgb, gentle->rgb + RefreshPixels);
+        own[number].resize(RefreshPixels);
+        RefreshToRgb(refresh, own[number].data());
+    });
+    HeadlessRunShow();
+    HeadlessReset();
+
+    ScratchDir dir;
+    const CommandResult run = RunCapture({"--gentle", "--from", "1900", "--to", "1960", "--size", "1600x1200",
+                                          "gentle.mkv"},
+                                         dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MediaFile media = ReadMedia(dir / "gentle.mkv", [](int64_t k) { return k == 0 || k == 30 || k == 59; });
+    ASSERT_EQ(media.pictures.size(), 3u);
+    bool differs = false;
+    for (const auto& [k, picture] : media.pictures) {
+        const uint64_t refresh = 1900 + static_cast<uint64_t>(k);
+        EXPECT_TRUE(picture == Enlarge(tempered.at(refresh), 5, 3)) << "frame " << k << " is not the tempered refresh";
+        differs = differs || tempered.at(refresh) != own.at(refresh);
+    }
+    EXPECT_TRUE(differs) << "the stretch should show the tempering";
+}

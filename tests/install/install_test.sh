@@ -99,6 +99,10 @@ check_data() {
   ! grep -Eq '^[EW]:' <<<"$output" || fail "appstreamcli validate: $output"
   release=$(grep -o '<release version="[^"]*"' "$metainfo" | head -1 | cut -d'"' -f2)
   [ "$release" = "$version" ] || fail "the metainfo's newest release is $release, the project's version $version"
+  # Viewers and distributors are warned of the flashes, and told of the gentle way.
+  sed -n '/<description>/,/<\/description>/p' "$metainfo" | tr -s ' \n' ' ' |
+    grep -q 'Photosensitivity warning: .*flash more than three times a second.*--gentle' ||
+    fail "the metainfo's description carries no photosensitivity warning naming --gentle"
 
   for size in "${icon_sizes[@]}"; do
     header=$(png_header "$root/share/icons/hicolor/${size}x${size}/apps/$app_id.png")
@@ -111,6 +115,8 @@ check_data() {
     [ -z "$warnings" ] || fail "man $page warns: $warnings"
     zcat "$page" | sed 's/\\-/-/g' >"$work/page.roff"
     grep -q "^\.SH NAME" "$work/page.roff" || fail "$page has no NAME section"
+    grep -q "^\.SH PHOTOSENSITIVITY WARNING" "$work/page.roff" && grep -q -- "--gentle" "$work/page.roff" ||
+      fail "$page has no photosensitivity warning naming --gentle"
     options=$(reported_options "$root/$bindir/$program") || exit 1  # its reason is printed
     for option in $options; do
       grep -q -- "$option\b" "$work/page.roff" || fail "$program reports $option, its manual page does not describe it"

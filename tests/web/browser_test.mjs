@@ -71,6 +71,7 @@ try {
     await withoutSound();
     await withoutWebAssembly();
     await wholeShow(pictures);
+    await gentleSwitch();  // after the whole show, whose timing it must not disturb
     comparePictures(pictures);
 } catch (error) {
     check(false, 'the browser test ran to its end', error.stack || String(error));
@@ -244,6 +245,41 @@ async function wholeShow(pictures) {
           `(${offsets.map((o, i) => `${o.toFixed(1)}/${end.scenes[i].skipped}`).join(' ')}); ` +
           `the heard estimate at the worst scene's start, ms: ` +
           JSON.stringify(end.scenes[excess.indexOf(worst)] && end.scenes[excess.indexOf(worst)].clock));
+}
+
+// --- the title card's photosensitivity warning and gentle switch ---------------------
+// The switch is off unless the browser reports that its user prefers reduced motion
+// (here told so by a stand-in matchMedia); as the show starts the card goes away and
+// the show is presented gently, still drawing its pictures.
+async function gentleSwitch() {
+    const reduced = `window.matchMedia = query => ({matches: query === '(prefers-reduced-motion: reduce)', media: query,
+        addListener() {}, removeListener() {}, addEventListener() {}, removeEventListener() {}});`;
+    for (const [beforeLoad, wanted] of [['', false], [reduced, true]]) {
+        const page = await startRealTimeQuietly(beforeLoad);
+        const card = await page.evaluate(`({warning: /Photosensitivity warning/.test(document.getElementById('gentle-card').textContent),
+            on: document.getElementById('gentle').checked})`);
+        check(card.warning && card.on === wanted, `title card: warns, and the gentle switch is ${wanted ? 'on' : 'off'}` +
+              ` when reduced motion is ${wanted ? '' : 'not '}asked for`, JSON.stringify(card));
+        if (wanted) {
+            await page.click('#start');
+            // Into the emblem scene, which tests Escape every frame: Escape then ends it.
+            await page.waitFor(`quillmoor.scenes.length > 1 && performance.now() - quillmoor.startedAt > 4500`, 30000,
+                               'the gentle show\'s emblem scene');
+            const shown = await page.evaluate(`({hidden: document.getElementById('gentle-card').hidden,
+                lit: quillmoor.isNonBlack(), state: quillmoor.state})`);
+            check(shown.hidden && shown.lit && shown.state === 'running',
+                  'title card: goes as the gentle show starts, which draws its pictures', JSON.stringify(shown));
+            await page.key('keyDown', 'Escape', 'Escape', 27);
+            await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the gentle show\'s end after Escape');
+            await page.key('keyUp', 'Escape', 'Escape', 27);
+        }
+    }
+}
+
+async function startRealTimeQuietly(beforeLoad) {
+    const page = await open('', beforeLoad);
+    await page.waitFor(`quillmoor.state === 'ready'`, 30000, 'the start button');
+    return page;
 }
 
 // --- the pictures against the headless program's --------------------------------

@@ -47,6 +47,7 @@ var QuillmoorPage = {
         addEventListener('resize', () => this.fit());
         for (const name of ['fullscreenchange', 'webkitfullscreenchange']) document.addEventListener(name, () => this.fit());
         addEventListener('pointermove', () => this.pointerMoved());
+        QuillmoorGentle.install();
         this.fit();
         QuillmoorLoading.onProgress = () => {
             const {loaded, total} = QuillmoorLoading.progress();
@@ -156,6 +157,7 @@ var QuillmoorPage = {
         document.body.classList.add('running');
         this.startedAt = performance.now();
         this.framePending = false;
+        if (!this.test.enabled) QuillmoorGentle.begin();
         callMain(args);
     },
 
