@@ -38,7 +38,6 @@ bool TemperUpTo(uint64_t number) {
         changed = TemperPicture(*Gentle, Gentle->target) || changed;
     }
     GentleNext = number + 1;
-    if (changed) NewestTaken = false;
     return changed;
 }
 
@@ -60,9 +59,9 @@ void SampleNewestRefresh(uint64_t number, uint64_t lateNs) {
     SampleRefresh(Sampling);
     // Presented gently, a refresh is new when the tempered picture changed.
     const bool changed = Gentle ? TemperUpTo(number) : std::memcmp(&Sampling, &Newest, sizeof Newest) != 0;
-    if (changed && !Gentle) {
-        std::memcpy(&Newest, &Sampling, sizeof Newest);
-        if (NewestTaken) WebPictureChanged();
+    if (changed) {
+        if (!Gentle) std::memcpy(&Newest, &Sampling, sizeof Newest);
+        if (NewestTaken) WebPictureChanged();  // the page asks the browser for a frame
         NewestTaken = false;
     }
     WebRefreshSampled(static_cast<double>(number), static_cast<double>(lateNs) / 1e6, changed ? 1 : 0);
