@@ -2,6 +2,7 @@
 #include "platform/common/viewer_controls.h"
 
 #include <algorithm>
+#include <iterator>
 
 #include "state/refresh_clock.h"
 
@@ -106,6 +107,19 @@ std::optional<uint64_t> FindSceneStart(const SceneTable& scenes, std::string_vie
     if (ReadDigits(text, scenes.marks.size(), &number) && number >= 1)
         return scenes.marks[number - 1].refresh;
     return std::nullopt;
+}
+
+const char* const ShowSceneMarks[25] = {
+    "BackdropScene", "EmblemSpinScene", "WhiteOutScene", "TitlePictureScene", "ZoomScene", "TitleWordsScene",
+    "TitleRevealScene", "CreditPagesScene", "Page 1", "Page 2", "Page 3", "Page 4", "Page 5", "Page 6",
+    "SunObjectScene", "InterludeScene", "Page 7", "SunObjectScene", "FadeOutScene", "ClosingPagesScene",
+    "Page 8", "Page 9", "Page 10", "FinaleScene", "ClosingFadeScene"};
+
+bool NamesASceneMark(std::string_view text) {
+    for (const char* name : ShowSceneMarks)
+        if (text == name) return true;
+    uint64_t number = 0;
+    return ReadDigits(text, std::size(ShowSceneMarks), &number) && number >= 1;
 }
 
 bool ReadShowTime(std::string_view text, uint64_t* refresh) {

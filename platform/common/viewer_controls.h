@@ -64,6 +64,12 @@ ViewerAction ApplyViewerControl(ViewerControl control, const ViewerState& state,
 // lists them); nothing when neither.
 std::optional<uint64_t> FindSceneStart(const SceneTable& scenes, std::string_view text);
 
+// The marks the uninterrupted show's timeline makes, in their order (a whole-show
+// test holds them to a run's): a name or number that is none of them is refused at
+// once, without running the show to learn where the scenes start.
+extern const char* const ShowSceneMarks[25];
+bool NamesASceneMark(std::string_view text);
+
 // "SECONDS" (digits, optionally a fraction: "66.2") or "M:SS" ("1:06", "1:06.5")
 // as the refresh on screen at that moment of the show, from 0; false for anything
 // else. Past the end is allowed here; the caller clamps to the last refresh.

@@ -174,6 +174,7 @@ void ChooseStartRefresh(uint64_t refresh) {
 }
 
 bool ChooseStartScene(const std::string& name) {
+    if (!NamesASceneMark(name)) return false;  // refused before a hidden run of the whole show
     if (!Scenes) MakeSceneTable();
     const std::optional<uint64_t> start = FindSceneStart(*Scenes, name);
     if (!start) return false;

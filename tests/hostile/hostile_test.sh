@@ -593,7 +593,9 @@ case_second_signal() {
     wait_for_copy || fail "the copy never appeared"
     kill -"$signal" "$show_pid"
     kill -"$signal" "$show_pid"  # at once, well within the second: ignored
-    sleep 1.0
+    # The second is counted from when the handler took the first signal, which a
+    # busy machine delivers late: the third comes clearly after it, not on its edge.
+    sleep 1.5
     kill -0 "$show_pid" 2>/dev/null || fail "the show ended before the second signal after the first second"
     [ -e "$run/ripperss.uck" ] || fail "the copy was gone before the second signal"
     kill -"$signal" "$show_pid"

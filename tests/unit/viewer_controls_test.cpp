@@ -298,3 +298,21 @@ TEST(ShowReplay, StopsAtTheTargetsPulseAndRendersTheMusicHeardBlockByBlock) {
     EXPECT_FALSE(ExactSoundIsOpen());
     VirtualClockReset();
 }
+
+namespace {
+
+// The names --start-scene is checked against before any run are the marks the
+// uninterrupted show makes, in order; names and numbers beyond them are refused.
+TEST(WholeShowSceneMarks, AreTheNamesAStartSceneIsCheckedAgainst) {
+    const std::vector<HeadlessSceneStart>& marks = DefaultShow().result.scenes;
+    ASSERT_EQ(marks.size(), std::size(ShowSceneMarks));
+    for (size_t i = 0; i < marks.size(); ++i) {
+        EXPECT_EQ(marks[i].name, ShowSceneMarks[i]) << "mark " << i + 1;
+        EXPECT_TRUE(NamesASceneMark(marks[i].name));
+        EXPECT_TRUE(NamesASceneMark(std::to_string(i + 1)));
+    }
+    for (const char* text : {"NoSuchScene", "0", "26", "Page 11", "", "zoomscene"})
+        EXPECT_FALSE(NamesASceneMark(text)) << text;
+}
+
+}  // namespace
