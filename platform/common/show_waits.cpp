@@ -15,7 +15,7 @@ uint64_t RefreshesWorked = 0;              // refreshes begun when RefreshWork l
 
 // The player's work for a refresh, once, at the first poll after the refresh began.
 void WorkForRefresh(uint64_t now) {
-    const uint64_t started = RefreshesStartedBy(now);
+    const uint64_t started = PulsesStartedBy(now);
     if (started == RefreshesWorked) return;
     RefreshesWorked = started;
     if (RefreshWork) RefreshWork();

@@ -86,7 +86,7 @@ void PlatformWaitUntil(uint64_t deadline) {
         if (now >= deadline) return;
         uint64_t until = deadline;
         if (DrawnSinceSample) {
-            const uint64_t pulseEnd = NsAtTicks(RefreshesStartedBy(now) * TicksPerRefresh + TicksPerPulse);
+            const uint64_t pulseEnd = NsAtTicks(PulsesStartedBy(now) * TicksPerRefresh + TicksPerPulse);
             // The show drew nothing that changed the picture handed over (a cue wait
             // before an unchanging picture): no wake only to sample it.
             if (pulseEnd < deadline && DisplayHandedOver()) DrawnSinceSample = false;

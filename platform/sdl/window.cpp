@@ -308,7 +308,7 @@ void PlatformGraphicsMode() { RequestWindowVisible(true); }
 void PlatformTextMode() { RequestWindowVisible(false); }
 
 bool SampleDisplayIfDue(uint64_t nowNs) {
-    const uint64_t started = RefreshesStartedBy(nowNs);
+    const uint64_t started = PulsesStartedBy(nowNs);
     if (started == RefreshesSampled) return false;
     RefreshesSampled = started;
     // Only a picture other than the last one handed over is the window's business.

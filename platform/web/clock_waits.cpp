@@ -21,7 +21,7 @@ uint64_t RefreshesSampled = 0;  // pulse starts seen when the display was last s
 // The display samples Screen, the DAC and the scan-line value once per refresh, at
 // the first look at the clock after the refresh's pulse starts.
 void SampleIfDue(uint64_t now) {
-    const uint64_t started = RefreshesStartedBy(now);
+    const uint64_t started = PulsesStartedBy(now);
     if (started == RefreshesSampled) return;
     RefreshesSampled = started;
     SampleNewestRefresh(started - 1, now - NsAtTicks((started - 1) * TicksPerRefresh));
@@ -46,7 +46,7 @@ void PlatformWaitUntil(uint64_t deadline) {
         const uint64_t now = PlatformClockNs();
         SampleIfDue(now);
         if (now >= deadline) return;
-        const uint64_t nextPulse = NsAtTicks(RefreshesStartedBy(now) * TicksPerRefresh);
+        const uint64_t nextPulse = NsAtTicks(PulsesStartedBy(now) * TicksPerRefresh);
         WebSleepMs(static_cast<double>(std::min(deadline, nextPulse) - now) / 1e6);
     }
 }
