@@ -18,8 +18,8 @@
 
 #include "platform/common/changed_picture.h"
 #include "platform/common/picture_area.h"
-#include "state/refresh_clock.h"
 #include "platform/common/refresh_hand_over.h"
+#include "platform/common/refresh_latch.h"
 #include "platform/display_platform.h"
 #include "platform/sdl/backend.h"
 #include "video/display.h"
@@ -288,7 +288,7 @@ bool StartVideo() {
 // --- the refresh slots between the threads ---------------------------------------------
 
 RefreshHandOver HandOver;       // the sampled refreshes, from the show's thread to this one
-uint64_t RefreshesSampled = 0;  // show's thread: pulse starts seen when the display was last sampled
+RefreshLatch DisplaySampled;    // show's thread: the display is sampled once per refresh
 
 // --- what the show's thread asks of the window thread --------------------------------
 
@@ -308,9 +308,7 @@ void PlatformGraphicsMode() { RequestWindowVisible(true); }
 void PlatformTextMode() { RequestWindowVisible(false); }
 
 bool SampleDisplayIfDue(uint64_t nowNs) {
-    const uint64_t started = PulsesStartedBy(nowNs);
-    if (started == RefreshesSampled) return false;
-    RefreshesSampled = started;
+    if (!DisplaySampled.Due(nowNs)) return false;
     // Only a picture other than the last one handed over is the window's business.
     if (HandOver.HandOverDisplay()) WakeWindowThread();
     return true;
