@@ -31,6 +31,15 @@ std::string Warnings;
 std::function<void(uint64_t, const Refresh&)> RefreshObserver;
 std::function<void(const int16_t*, uint32_t)> AudioObserver;
 std::function<void(const std::string&)> EventObserver;
+std::function<void(uint64_t, const Refresh&)> ShownHook;
+
+// A seek replays the show from the start up to its target: nothing before the
+// target is handed to the observers, and neither is anything of the run it leaves.
+uint64_t HiddenBefore = 0;
+bool Replaying = false;
+bool Releasing = false;
+
+bool Delivering() { return !Replaying && !Releasing; }
 
 bool SoundAvailable = true;
 uint32_t SoundAheadFrames = 0;
@@ -87,7 +96,7 @@ void PumpSound() {
         const uint32_t n = static_cast<uint32_t>(std::min<uint64_t>(1024, due - SoundDelivered));
         SoundRender(block, n);
         SoundDelivered += n;
-        if (AudioObserver) AudioObserver(block, n);
+        if (AudioObserver && Delivering()) AudioObserver(block, n);
     }
 }
 
@@ -112,18 +121,23 @@ void PumpPullingOutput() {
         StandInAt(t);  // back after a stall: catch up with the clock first
         const uint64_t first = SoundRender(CallbackBlock.data(), out.callbackFrames);
         PullingClock.Delivered(t, first, out.callbackFrames, true);
-        if (AudioObserver) AudioObserver(CallbackBlock.data(), out.callbackFrames);
+        if (AudioObserver && Delivering()) AudioObserver(CallbackBlock.data(), out.callbackFrames);
         NextCallbackNs = t + period;
     }
 }
 
-// A refresh's pulse starts: keys due by then, the sampled picture, the music heard by then.
+// A refresh's pulse starts: keys due by then, the sampled picture, the music heard
+// by then. A replay renders the music exactly as the uninterrupted run does (the
+// same blocks at the same moments, so the same position stamps) and hands over
+// nothing before its target.
 void OnPulse(uint64_t number) {
     ApplyKeysUpTo(VirtualClockNs());
     ApplyKeysAtRefresh(number);
-    if (RefreshObserver) {
+    if (number >= HiddenBefore) Replaying = false;
+    if (!Replaying && (RefreshObserver || ShownHook)) {
         SampleRefresh(Sample);
-        RefreshObserver(number, Sample);
+        if (RefreshObserver) RefreshObserver(number, Sample);
+        if (ShownHook) ShownHook(number, Sample);
     }
     if (AudioObserver) Pulling ? PumpPullingOutput() : PumpSound();
 }
@@ -187,11 +201,11 @@ void PlatformWaitUntil(uint64_t deadline) {
 }
 
 void PlatformGraphicsMode() {
-    if (EventObserver) EventObserver("graphics");
+    if (EventObserver && Delivering()) EventObserver("graphics");
 }
 
 void PlatformTextMode() {
-    if (EventObserver) EventObserver("text");
+    if (EventObserver && Delivering()) EventObserver("text");
 }
 
 uint8_t PlatformLatestScanCode() { return ScanCode; }
@@ -250,6 +264,7 @@ void HeadlessReset() {
     RefreshObserver = nullptr;
     AudioObserver = nullptr;
     EventObserver = nullptr;
+    ShownHook = nullptr;
     KeyScript.clear();
     TimeOfDay = 0;
     SoundAvailable = true;
@@ -295,21 +310,38 @@ void HeadlessSetAudioObserver(std::function<void(const int16_t*, uint32_t)> obse
 void HeadlessSetEventObserver(std::function<void(const std::string&)> observer) {
     EventObserver = std::move(observer);
 }
+void HeadlessSetShownHook(std::function<void(uint64_t, const Refresh&)> hook) { ShownHook = std::move(hook); }
 
 std::string HeadlessConsoleOutput() { return Console; }
 std::string HeadlessWarnings() { return Warnings; }
 
 HeadlessRunResult HeadlessRunShow() {
-    Rewind();
     HeadlessRunResult result;
-    {
+    HiddenBefore = 0;
+    Replaying = Releasing = false;
+    for (;;) {
+        Rewind();
+        result.scenes.clear();  // a replay marks its scenes again
         const SceneRecording recording(&result.scenes);
         try {
             ShowMain();
         } catch (const HeadlessExit& exit) {
             result.exitStatus = exit.status;
+            break;
+        } catch (const HeadlessSeek& seek) {
+            // The run left ends as a closed window would end it, silently, and the
+            // show starts again, hidden up to the target.
+            Releasing = true;
+            try {
+                QuitShow(0);
+            } catch (const HeadlessExit&) {
+            }
+            Releasing = false;
+            HiddenBefore = seek.target;
+            Replaying = true;
         }
     }
+    Replaying = false;
     result.console = Console;
     result.refreshes = HeadlessRefreshCount();
     result.endTimeNs = VirtualClockNs();

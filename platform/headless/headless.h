@@ -17,6 +17,14 @@ struct HeadlessExit {
     int status;
 };
 
+// Thrown by the shown hook (HeadlessSetShownHook) to go to refresh `target`: the
+// run ends silently and the show runs again from the start on the virtual clock,
+// nothing handed to the observers before refresh `target`, which is then sampled
+// as the uninterrupted show samples it and everything goes on from there.
+struct HeadlessSeek {
+    uint64_t target;
+};
+
 // A key event at a refresh number (when that refresh is sampled) or at a virtual
 // time in nanoseconds (whichever field is set; refresh wins when both are).
 struct ScriptedKey {
@@ -70,6 +78,11 @@ uint32_t HeadlessSoundRate();
 void HeadlessSetAudioObserver(std::function<void(const int16_t* interleaved, uint32_t frames)> observer);
 // When set, graphics/text mode changes are reported as "graphics" / "text".
 void HeadlessSetEventObserver(std::function<void(const std::string& event)> observer);
+// Called with each sampled refresh after the refresh observer, before its pulse's
+// music is rendered; it may hold the show there (a pause), throw HeadlessSeek, or
+// end the show (QuitShow). Used by the viewer's scripted controls
+// (platform/headless/viewer_script.h). Cleared by HeadlessReset.
+void HeadlessSetShownHook(std::function<void(uint64_t number, const Refresh& refresh)> hook);
 
 std::string HeadlessConsoleOutput();    // UTF-8, lines ended by "\n"
 std::string HeadlessWarnings();

@@ -21,6 +21,7 @@
 #include <SDL.h>
 
 #include <cstdint>
+#include <string>
 
 // --- window.cpp ----------------------------------------------------------------------
 
@@ -85,6 +86,15 @@ void StartPlatformClock();
 // a refresh, so that the next retrace pulse starts `leadNs` from now. The retrace
 // runs freely, as a VGA card's does, so its phase at start-up is arbitrary.
 void AlignRefreshPhase(uint64_t leadNs);
+// Signal handlers: CLOCK_MONOTONIC, untouched by replays.
+uint64_t MonotonicClockNs();
+// Window.cpp: the next sample is taken whatever refresh was sampled last (the
+// clock has gone live after a replay).
+void ForgetDisplaySample();
+// Sound_output.cpp, show's thread, as the clock goes live after a replay: the
+// music the replay rendered goes on on the device from the frame reached, or on
+// the clock when there is no device.
+void SoundOutputGoLive();
 // Show's thread: sleeps until the clock reads `ns`, or a quit request or a signal
 // arrives.
 void SleepUntilClockNs(uint64_t ns);
@@ -97,6 +107,32 @@ void WakeShowThread();
 // (their releases are the window's too); every other key with a PC scan code
 // becomes the show's latest raw key event (key repeats arrive as presses).
 void HandleKeyEvent(const SDL_KeyboardEvent& key);
+
+// --- viewer.cpp --------------------------------------------------------------------
+// The viewer's controls (platform/common/viewer_controls.h) over the running show.
+
+// Main, before the window opens and before any other thread (each makes the scene
+// table first, by a hidden run of the whole show): --start's refresh (past the end:
+// the last one), --start-scene's name or number (false when no scene has it).
+void ChooseStartRefresh(uint64_t refresh);
+bool ChooseStartScene(const std::string& name);
+// Window thread: a key event of the window that is a viewer's control (Space, the
+// arrows, Page Up and Down, Home; "." and "," and Escape while paused) is taken
+// here, its release too, and never reaches the show. True when taken.
+bool HandleViewerKey(const SDL_KeyboardEvent& key);
+// Show's thread, in its waits: a control has come: leaves the running show (throws).
+void TakeViewerControls();
+// Show's thread, as its clock goes live after a replay, the target sampled: leaves
+// the show again when the control asked to stay paused there (throws).
+void ViewerWentLive();
+// Show's thread: the display was sampled at pulse `pulse`, so the refresh on screen
+// is the one that pulse samples (state/refresh_clock.h; pulse 0: refresh 0 next).
+void NoteSampledPulse(uint64_t pulse);
+// The show's thread's body: the show, run again as the controls ask.
+void RunViewedShow();
+// PlatformExit during the scene table's hidden run: back to its maker (throws).
+bool ViewerTableRunActive();
+[[noreturn]] void EndTableRun();
 
 // --- process.cpp -------------------------------------------------------------------
 

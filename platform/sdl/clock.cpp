@@ -14,6 +14,7 @@
 #include "platform/clock.h"
 #include "state/refresh_clock.h"
 #include "platform/common/sampling_wait.h"
+#include "platform/common/show_replay.h"
 #include "platform/common/show_waits.h"
 #include "platform/sdl/backend.h"
 #include "platform/time_of_day.h"
@@ -49,7 +50,24 @@ void WakeShowThread() {
     (void)written;  // a full counter is as good as a written one: the thread wakes either way
 }
 
-uint64_t PlatformClockNs() { return MonotonicNs() - OriginNs; }
+uint64_t PlatformClockNs() { return ReplayActive() ? ReplayClockNs() : MonotonicNs() - OriginNs; }
+
+uint64_t MonotonicClockNs() { return MonotonicNs(); }
+
+namespace {
+
+// The replay has reached its target's pulse: the clock carries on from its virtual
+// time, the target is sampled at once, and the music goes on from there.
+void GoLive() {
+    OriginNs = MonotonicNs() - ReplayLiveNs();
+    ForgetDisplaySample();
+    const uint64_t now = PlatformClockNs();
+    if (SampleDisplayIfDue(now)) NoteSampledPulse(PulsesStartedBy(now) - 1);
+    ViewerWentLive();
+    SoundOutputGoLive();
+}
+
+}  // namespace
 
 void SleepUntilClockNs(uint64_t ns) {
     const uint64_t now = PlatformClockNs();
@@ -74,14 +92,30 @@ uint32_t PlatformTimeOfDay() {
 
 namespace {
 
+// A sample at a new pulse also tells the viewer which refresh is shown.
+bool SampleForWindow(uint64_t now) {
+    if (!SampleDisplayIfDue(now)) return false;
+    NoteSampledPulse(PulsesStartedBy(now) - 1);
+    return true;
+}
+
+void TakeRequests() {
+    TakeQuitRequest();
+    TakeViewerControls();
+}
+
 void SleepFromTo(uint64_t, uint64_t until) { SleepUntilClockNs(until); }
 
 }  // namespace
 
 // Sleeps to the deadline, sampling the display on the way for the window (the
-// shared sleep of platform/common/sampling_wait.h); a quit request wakes it at once.
+// shared sleep of platform/common/sampling_wait.h); a quit request or a viewer
+// control wakes it at once.
 void PlatformWaitUntil(uint64_t deadline) {
-    static constexpr SamplingSleep WindowSleep{SampleDisplayIfDue, DisplayHandedOver, SleepFromTo, TakeQuitRequest,
-                                               false};
+    static constexpr SamplingSleep WindowSleep{SampleForWindow, DisplayHandedOver, SleepFromTo, TakeRequests, false};
+    if (ReplayActive()) {
+        if (!ReplayWaitUntil(deadline)) return;  // hidden: the virtual clock moved at once
+        GoLive();
+    }
     SleepSampling(deadline, WindowSleep);
 }

@@ -5,6 +5,7 @@
 // window's own keys, not the show's.
 #include <atomic>
 
+#include "platform/common/show_replay.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/backend.h"
 
@@ -84,12 +85,14 @@ void ReportShowKey(SDL_Scancode key, bool pressed) {
 
 }  // namespace
 
-uint8_t PlatformLatestScanCode() { return LatestScanCode.load(); }
+// A replay sees no key, as the uninterrupted show it repeats saw none.
+uint8_t PlatformLatestScanCode() { return ReplayActive() ? 0 : LatestScanCode.load(); }
 
 void HandleKeyEvent(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;
     const bool pressed = key.type == SDL_KEYDOWN;
     if (code < 0 || code >= SDL_NUM_SCANCODES) return;
+    if (HandleViewerKey(key)) return;  // a viewer's control, not the show's key
     if (pressed) {
         const bool enter = code == SDL_SCANCODE_RETURN || code == SDL_SCANCODE_KP_ENTER;
         if (code == SDL_SCANCODE_F11 || (enter && (key.keysym.mod & KMOD_ALT))) {

@@ -79,6 +79,14 @@ int main(int argc, char** argv) {
         return AnswerCommandLine(request, {"quillmoor-intro", IntroUsageLine, IntroHelpText, IntroVersionLine}, error);
     StartPlatformClock();
     InstallQuitSignals();
+    // A start later in the show needs the scene table: a hidden run of the whole
+    // show, before anything is opened.
+    if (!options.startScene.empty() && !ChooseStartScene(options.startScene)) {
+        std::fprintf(stderr, "quillmoor-intro: no scene '%s' (a name or number as quillmoor-headless --scenes lists them)\n%s\n",
+                     options.startScene.c_str(), IntroUsageLine);
+        return 2;
+    }
+    if (options.startRefresh) ChooseStartRefresh(*options.startRefresh);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the show with its releases
     ChooseWindow(options.fullScreen, static_cast<int>(options.windowWidth), static_cast<int>(options.windowHeight));
     ChooseSoundOutput(!options.mute, options.volume);

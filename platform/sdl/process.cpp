@@ -13,6 +13,7 @@
 #include <cstring>
 
 #include "platform/clock.h"
+#include "platform/common/show_replay.h"
 #include "platform/console.h"
 #include "platform/process.h"
 #include "platform/sdl/backend.h"
@@ -47,7 +48,7 @@ void RecordQuit(int status) {
 // module copy removed if it still exists, with the status of the quit first asked for.
 void OnQuitSignal(int number) {
     const int savedErrno = errno;
-    const int64_t now = static_cast<int64_t>(PlatformClockNs());  // clock_gettime: async-signal-safe
+    const int64_t now = static_cast<int64_t>(MonotonicClockNs());  // clock_gettime: async-signal-safe
     int64_t none = -1;
     if (FirstSignalNs.compare_exchange_strong(none, now)) {
         RecordQuit(128 + number);
@@ -67,7 +68,7 @@ void RunShowThread() {
     // The retrace pulse lasts 64 us: wake from sleeps without the default 50 us slack.
     prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
     try {
-        ShowMain();
+        RunViewedShow();
     } catch (const ShowThreadEnd&) {
         // PlatformExit has handed the status to the window thread.
     }
@@ -77,6 +78,7 @@ void RunShowThread() {
 // How the show's thread ends the process: the exit status goes to the window
 // thread, which takes the window down and exits.
 void PlatformExit(int status) {
+    if (ViewerTableRunActive()) EndTableRun();  // the scene table's run, not the program, ends
     ShowExitCleanup();
     if (std::fflush(stdout) != 0 && ConsoleError == 0) ConsoleError = errno;
     // Text the user was meant to read and did not get: never a silent success.
@@ -123,13 +125,19 @@ void TakeQuitRequest() {
 // The text console is the terminal: code page 437 lines written as UTF-8. A line
 // that cannot be written (a closed pipe, a full device) is reported by PlatformExit.
 void PlatformConsoleLine(const uint8_t* cp437, size_t length) {
+    // The scene table's hidden run says nothing. A replay after a seek reaches
+    // the end only when it was sought past the end: the slogan is then the show's.
+    if (ViewerTableRunActive()) return;
     const std::string line = Cp437ToUtf8(cp437, length);
     const bool written = std::fwrite(line.data(), 1, line.size(), stdout) == line.size() &&
                          std::fputc('\n', stdout) != EOF && std::fflush(stdout) == 0;
     if (!written && ConsoleError == 0) ConsoleError = errno != 0 ? errno : EIO;
 }
 
-void PlatformWarn(const char* message) { std::fprintf(stderr, "quillmoor-intro: %s\n", message); }
+void PlatformWarn(const char* message) {
+    if (ReplayActive()) return;  // said by the run replayed, if at all
+    std::fprintf(stderr, "quillmoor-intro: %s\n", message);
+}
 
 // Standard error pointed at /dev/null and back.
 QuietStandardError::QuietStandardError() : saved_(dup(STDERR_FILENO)) {

@@ -16,6 +16,7 @@
 
 #include "platform/clock.h"
 #include "platform/common/heard_clock.h"
+#include "platform/common/show_replay.h"
 #include "platform/process.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/sound_server.h"
@@ -37,6 +38,11 @@ std::atomic<bool> Closing{false};
 
 std::mutex ClockLock;  // guards Clock; never held while Render runs
 HeardClock Clock;
+// The player's frame the device's first callback starts at: 0 from the show's
+// start, the frame a replay reached after a seek. The clock counts from it.
+// Written by the show's thread before the device opens.
+uint64_t FrameBase = 0;
+uint32_t OpenRate = 44100;  // the rate the player opened the output at
 
 // Frames queued in the device ahead of a callback's first frame, by driver. SDL
 // reports only its own buffer (`samples`), not what the driver queues beyond it:
@@ -80,7 +86,7 @@ bool ServerAnswer(std::future<bool>& asked) {
 
 void RecordStandIn(uint64_t first, uint32_t count) {
     std::lock_guard<std::mutex> guard(ClockLock);
-    Clock.Delivered(PlatformClockNs(), first, count, false);
+    Clock.Delivered(PlatformClockNs(), first - FrameBase, count, false);
 }
 
 // Renders and throws away what is due on a stalled device's behalf at `nowNs`.
@@ -119,7 +125,7 @@ void FillDeviceBuffer(void*, Uint8* stream, int length) {
         for (uint32_t i = 0; i < 2 * frames; ++i)
             samples[i] = static_cast<int16_t>(samples[i] * static_cast<int32_t>(LevelPercent) / 100);
     std::lock_guard<std::mutex> guard(ClockLock);
-    Clock.Delivered(now, first, frames, true);
+    Clock.Delivered(now, first - FrameBase, frames, true);
 }
 
 // SDL's stand-in drivers play nothing (and the dummy one runs about 1 % fast), so
@@ -161,11 +167,13 @@ void PrepareSoundOutput() {
     SilenceAlsaMessages();
 }
 
-// Opens no device with --mute, and says nothing then: the silence was asked for.
-bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
-    if (!Wanted) return false;
+namespace {
+
+// The device, its callbacks handing over the player's frames from `base` on.
+// False when there is none; `tell` says why once.
+bool OpenDevice(uint32_t rate, SoundRenderFn render, uint64_t base, bool tell) {
     const char* driver = SDL_GetCurrentAudioDriver();
-    if (!AudioStarted || IsStandInDriver(driver)) return NoDevice();
+    if (!AudioStarted || IsStandInDriver(driver)) return tell ? NoDevice() : false;
     SDL_AudioSpec wanted{};
     wanted.freq = static_cast<int>(rate);
     wanted.format = AUDIO_S16SYS;
@@ -180,16 +188,41 @@ bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
     const uint64_t openNs = PlatformClockNs();
     Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
     const bool pipeWire = pulse && ServerAnswer(server);
-    if (Device == 0) return NoDevice();
+    if (Device == 0) return tell ? NoDevice() : false;
     {
         std::lock_guard<std::mutex> guard(ClockLock);
+        FrameBase = base;
+        Clock = HeardClock{};
         Clock.Open(openNs, rate, QueueFramesOf(driver, pipeWire, granted.samples));
     }
     SDL_PauseAudioDevice(Device, 0);
     return true;
 }
 
+}  // namespace
+
+// Opens no device with --mute, and says nothing then: the silence was asked for.
+// While a seek's replay runs, the exact output on its virtual clock stands in.
+bool SoundOutputOpen(uint32_t rate, SoundRenderFn render) {
+    OpenRate = rate;
+    if (ReplayActive()) {
+        ExactSoundOpen(PlatformClockNs(), rate, render);
+        return true;
+    }
+    if (!Wanted) return false;
+    return OpenDevice(rate, render, 0, true);
+}
+
+// The music up to the target's moment is rendered before the device takes over,
+// so it is heard from there even when the show had not asked for a while.
+void SoundOutputGoLive() {
+    if (!ExactSoundIsOpen()) return;
+    ExactSoundHeardFrames(PlatformClockNs());
+    if (Wanted && OpenDevice(OpenRate, ExactSoundRender(), ExactSoundFramesRendered(), false)) ExactSoundClose();
+}
+
 void SoundOutputClose() {
+    ExactSoundClose();
     if (Device == 0) return;
     Closing = true;
     SDL_CloseAudioDevice(Device);  // waits for a running callback to finish
@@ -201,7 +234,8 @@ void SoundOutputClose() {
 // the music it would have taken is rendered here, so the position goes on.
 uint64_t SoundOutputHeardFrames() {
     const uint64_t now = PlatformClockNs();
+    if (ExactSoundIsOpen()) return ExactSoundHeardFrames(now);  // a replay, or no device after one
     StandIn(now);
     std::lock_guard<std::mutex> guard(ClockLock);
-    return Clock.HeardAt(now);
+    return Clock.HeardAt(now) + FrameBase;
 }

@@ -20,6 +20,7 @@
 #include "platform/common/picture_area.h"
 #include "platform/common/refresh_hand_over.h"
 #include "platform/common/refresh_latch.h"
+#include "platform/common/show_replay.h"
 #include "platform/display_platform.h"
 #include "platform/sdl/backend.h"
 #include "video/display.h"
@@ -303,9 +304,16 @@ void RequestWindowVisible(bool visible) {
 
 // --- the display's platform operations (show's thread) ------------------------------------
 
-void PlatformGraphicsMode() { RequestWindowVisible(true); }
+// A replay after a seek keeps the window as it is; the scene table's run has no window yet.
+void PlatformGraphicsMode() {
+    if (!ViewerTableRunActive()) RequestWindowVisible(true);
+}
 
-void PlatformTextMode() { RequestWindowVisible(false); }
+void PlatformTextMode() {
+    if (!ReplayActive()) RequestWindowVisible(false);
+}
+
+void ForgetDisplaySample() { DisplaySampled.Reset(); }
 
 bool SampleDisplayIfDue(uint64_t nowNs) {
     if (!DisplaySampled.Due(nowNs)) return false;

@@ -75,8 +75,21 @@ int main(int argc, char** argv) {
     if (!wavPath.empty() && !OpenPendingFile(wavPath, &wav, &error)) OutputFault(error);
     PendingFile hashFile;
     if (!hashPath.empty() && !OpenPendingFile(hashPath, &hashFile, &error)) OutputFault(error);
+    PendingFile shownFile;
+    if (!options.shownPath.empty() && !OpenPendingFile(options.shownPath, &shownFile, &error)) OutputFault(error);
 
     HeadlessReset();
+    std::vector<char> shown;  // "SHOWN REFRESH HASH" lines
+    if (!options.controls.empty() || !options.shownPath.empty()) {
+        SceneTable scenes = HeadlessSceneTable();  // before the observers: a run of its own
+        HeadlessSetControlScript(options.controls, std::move(scenes), [&](uint64_t index, uint64_t number,
+                                                                          const Refresh& refresh) {
+            if (options.shownPath.empty()) return;
+            const std::string line =
+                std::to_string(index) + " " + std::to_string(number) + " " + RefreshHashText(RefreshHash(refresh)) + "\n";
+            shown.insert(shown.end(), line.begin(), line.end());
+        });
+    }
     HeadlessSetTimeOfDay(options.seed);
     HeadlessSetKeyScript(options.keys);
     std::vector<uint32_t> rgb(RefreshPixels);
@@ -114,6 +127,10 @@ int main(int argc, char** argv) {
                  result.exitStatus, static_cast<unsigned long long>(result.refreshes),
                  static_cast<double>(result.endTimeNs) / 1e9);
     if (!hashPath.empty() && !CommitPendingFile(&hashFile, hashes, &error)) {
+        std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+        return 1;
+    }
+    if (!options.shownPath.empty() && !CommitPendingFile(&shownFile, shown, &error)) {
         std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
         return 1;
     }

@@ -2,6 +2,9 @@
 // must not be empty, numbers are read whole and in range.
 #include "programs/headless/options.h"
 
+#include <string_view>
+#include <utility>
+
 #include "programs/common/run_options.h"
 
 namespace {
@@ -13,17 +16,52 @@ bool TakePath(const char* value, std::string* path) {
     return true;
 }
 
+// "SHOWN:NAME", NAME a control or seek=REFRESH.
+bool ReadScriptedControl(std::string_view text, ScriptedControl* control) {
+    const size_t colon = text.find(':');
+    if (colon == std::string_view::npos) return false;
+    uint32_t at = 0;
+    if (!ReadNumber(text.substr(0, colon), 0, LargestRefreshNumber, &at)) return false;
+    const std::string_view name = text.substr(colon + 1);
+    static const std::pair<std::string_view, ViewerControl> names[] = {
+        {"pause", ViewerControl::PauseResume},   {"step", ViewerControl::StepForward},
+        {"back-step", ViewerControl::StepBack},  {"forward", ViewerControl::Forward},
+        {"back", ViewerControl::Back},           {"next-scene", ViewerControl::NextScene},
+        {"scene-start", ViewerControl::SceneStart}, {"home", ViewerControl::Home},
+        {"escape", ViewerControl::Escape},
+    };
+    ScriptedControl read;
+    read.atShown = at;
+    if (name.substr(0, 5) == "seek=") {
+        uint32_t target = 0;
+        if (!ReadNumber(name.substr(5), 0, LargestRefreshNumber, &target)) return false;
+        read.control = ViewerControl::SeekTo;
+        read.target = target;
+        *control = read;
+        return true;
+    }
+    for (const auto& [word, value] : names)
+        if (name == word) {
+            read.control = value;
+            *control = read;
+            return true;
+        }
+    return false;
+}
+
 }  // namespace
 
 const char* const HeadlessUsageLine =
     "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
     "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
-    "                          [--key REFRESH:SCANCODE]...";
+    "                          [--key REFRESH:SCANCODE]... [--control SHOWN:NAME]...\n"
+    "                          [--shown FILE]";
 
 const char* const HeadlessHelpText =
     "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
     "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
-    "                          [--key REFRESH:SCANCODE]...\n"
+    "                          [--key REFRESH:SCANCODE]... [--control SHOWN:NAME]...\n"
+    "                          [--shown FILE]\n"
     "       quillmoor-headless --help | --version\n"
     "Runs the whole show without a display or a sound device, on a virtual clock\n"
     "that moves only while the show waits (a few seconds, the same on every run),\n"
@@ -50,6 +88,16 @@ const char* const HeadlessHelpText =
     "                          0 to 4294967295 (default 0)\n"
     "  --scenes                print the refresh and the time each scene and each\n"
     "                          credit page starts on\n"
+    "  --control SHOWN:NAME    a viewer's control once the viewer's refresh SHOWN\n"
+    "                          (from 0) is on screen: pause (pause and resume),\n"
+    "                          step and back-step (one refresh, while paused),\n"
+    "                          forward and back (5 seconds), next-scene,\n"
+    "                          scene-start, home, escape, seek=REFRESH; repeatable,\n"
+    "                          in their order. A seek replays the show up to its\n"
+    "                          target; pictures, hashes and music are then those\n"
+    "                          of the show as the viewer drove it\n"
+    "  --shown FILE            write each refresh the viewer saw to FILE, one line\n"
+    "                          \"SHOWN REFRESH HASH\" each\n"
     "  --help                  print this help and exit\n"
     "  --version               print the version and exit\n"
     "\n"
@@ -87,6 +135,15 @@ CommandLineRequest ReadHeadlessOptions(int argc, const char* const* argv, Headle
         KeyScriptOption(&options->keys),
         TimeOfDayOption(&options->seed),
         {"scenes", nullptr, [&](const char*) { return options->scenes = true; }},
+        {"control", "SHOWN:NAME",
+         [&](const char* v) {
+             ScriptedControl control;
+             if (!ReadScriptedControl(v, &control)) return false;
+             options->controls.push_back(control);
+             return true;
+         },
+         "SHOWN:NAME, NAME a control (see --help)"},
+        {"shown", "FILE", [&](const char* v) { return TakePath(v, &options->shownPath); }},
     };
     return ReadCommandLine(argc, argv, table, nullptr, error);
 }

@@ -9,6 +9,7 @@
 
 #include "programs/common/command_line.h"
 #include "platform/headless/headless.h"
+#include "platform/headless/viewer_script.h"
 
 struct HeadlessOptions {
     std::string pngDir;           // where the chosen refreshes go as PNG; empty: no pictures
@@ -19,6 +20,8 @@ struct HeadlessOptions {
     std::vector<ScriptedKey> keys;
     uint32_t seed = 0;            // the time of day the slogan is drawn from
     bool scenes = false;          // print each scene's first refresh on standard error
+    std::vector<ScriptedControl> controls;  // the viewer's controls, in their order
+    std::string shownPath;        // each refresh the viewer saw, with its hash; empty: not written
 };
 
 // Reads the arguments into `options`. BadUsage sets `error` to one line saying

@@ -2,6 +2,7 @@
 // given the show is the 1995 show.
 #include "programs/intro/options.h"
 
+#include "platform/common/viewer_controls.h"
 #include "programs/common/command_line.h"
 
 #ifndef QUILLMOOR_VERSION
@@ -15,10 +16,12 @@ constexpr uint32_t SmallestWindow = 32, LargestWindow = 16384;
 }  // namespace
 
 const char* const IntroUsageLine =
-    "usage: quillmoor-intro [--fullscreen] [--window WIDTHxHEIGHT] [--mute] [--volume 0..100] [--help] [--version]";
+    "usage: quillmoor-intro [--fullscreen] [--window WIDTHxHEIGHT] [--mute] [--volume 0..100]\n"
+    "                       [--start TIME | --start-scene NAME|NUMBER] [--help] [--version]";
 
 const char* const IntroHelpText =
     "usage: quillmoor-intro [--fullscreen] [--window WIDTHxHEIGHT] [--mute] [--volume 0..100]\n"
+    "                       [--start TIME | --start-scene NAME|NUMBER]\n"
     "       quillmoor-intro --help | --version\n"
     "Plays Quillmoor, the intro of 1995, in a window with sound (about two and a\n"
     "quarter minutes), and prints one of its slogans at the end.\n"
@@ -31,6 +34,12 @@ const char* const IntroHelpText =
     "                         silently, as when there is none\n"
     "  --volume 0..100        the sound output's level (default 100), applied after\n"
     "                         the show's own fades\n"
+    "  --start TIME           start at this moment of the show: seconds (66.2) or\n"
+    "                         m:ss (1:06.2); past the end, its last refresh\n"
+    "  --start-scene NAME|NUMBER\n"
+    "                         start at a scene's first refresh: its name or its\n"
+    "                         number from 1, as quillmoor-headless --scenes lists\n"
+    "                         them (the last of --start and --start-scene wins)\n"
     "  --help                 print this help and exit\n"
     "  --version              print the version and exit\n"
     "\n"
@@ -38,6 +47,13 @@ const char* const IntroHelpText =
     "  Escape                 end the show (at the next moment the scene looks at\n"
     "                         the keyboard, as the original did)\n"
     "  F11, Alt+Enter         full screen on and off\n"
+    "  Space                  pause and resume (picture and music); while paused\n"
+    "                         \".\" and \",\" step one refresh forward and back, and\n"
+    "                         Escape ends the program at once\n"
+    "  Right, Left            five seconds forward, back\n"
+    "  Page Down, Page Up     the next scene's start, the current scene's start\n"
+    "                         (within a second of it, the previous scene's)\n"
+    "  Home                   from the beginning\n"
     "  closing the window, Ctrl+C\n"
     "                         end the show at once; a second Ctrl+C (or SIGTERM)\n"
     "                         ends the program at once if the first has not ended\n"
@@ -62,6 +78,22 @@ CommandLineRequest ReadIntroOptions(int argc, const char* const* argv, IntroOpti
          }},
         {"mute", nullptr, [&](const char*) { return options->mute = true; }},
         {"volume", "0..100", [&](const char* v) { return ReadNumber(v, 0, 100, &options->volume); }},
+        {"start", "TIME",
+         [&](const char* v) {
+             uint64_t refresh = 0;
+             if (!ReadShowTime(v, &refresh)) return false;
+             options->startRefresh = refresh;
+             options->startScene.clear();
+             return true;
+         },
+         "seconds or m:ss"},
+        {"start-scene", "NAME|NUMBER",
+         [&](const char* v) {
+             if (!*v) return false;
+             options->startScene = v;
+             options->startRefresh.reset();
+             return true;
+         }},
     };
     return ReadCommandLine(argc, argv, table, nullptr, error);
 }

@@ -2,6 +2,7 @@
 // so the unit tests check it directly.
 #pragma once
 #include <cstdint>
+#include <optional>
 #include <string>
 
 #include "programs/common/command_line.h"
@@ -12,6 +13,8 @@ struct IntroOptions {
     uint32_t windowHeight = 0;
     bool mute = false;           // open no sound output
     uint32_t volume = 100;       // the sound output's level, percent
+    std::optional<uint64_t> startRefresh;  // --start: the first refresh shown
+    std::string startScene;      // --start-scene: a scene's name or number; empty: none
 };
 
 // Reads the arguments into `options`. BadUsage sets `error` to one line saying

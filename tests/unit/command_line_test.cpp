@@ -170,9 +170,17 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         uint32_t width = 0, height = 0;
         bool mute = false;
         uint32_t volume = 100;
+        std::optional<uint64_t> start = {};
+        std::string startScene = {};
     };
     const Case cases[] = {
         {{}, CommandLineRequest::Run, ""},
+        {{"--start", "1:06.2"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, 4639},
+        {{"--start-scene", "Page 3", "--start=5"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, 350},
+        {{"--start", "5", "--start-scene=12"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, {}, "12"},
+        {{"--start", "1:6"}, CommandLineRequest::BadUsage, "bad value '1:6' for '--start' (seconds or m:ss)"},
+        {{"--start", "-5"}, CommandLineRequest::BadUsage, "bad value '-5' for '--start' (seconds or m:ss)"},
+        {{"--start-scene="}, CommandLineRequest::BadUsage, "bad value '' for '--start-scene' (NAME|NUMBER)"},
         {{"--fullscreen"}, CommandLineRequest::Run, "", true},
         {{"--window", "640x480"}, CommandLineRequest::Run, "", false, 640, 480},
         {{"--window=1600x900", "--mute"}, CommandLineRequest::Run, "", false, 1600, 900, true},
@@ -206,9 +214,12 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         EXPECT_EQ(options.windowHeight, c.height) << joined;
         EXPECT_EQ(options.mute, c.mute) << joined;
         EXPECT_EQ(options.volume, c.volume) << joined;
+        EXPECT_EQ(options.startRefresh, c.start) << joined;
+        EXPECT_EQ(options.startScene, c.startScene) << joined;
     }
     // The help names every option and every exit status.
-    for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--help",
+    for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--start TIME",
+                             "--start-scene NAME|NUMBER", "Space", "Page Down", "Home", "--help",
                              "--version", "Escape", "F11", "Ctrl+C", "  0 ", "  1 ", "  2 ", "129", "130", "131", "143"})
         EXPECT_NE(std::string(IntroHelpText).find(word), std::string::npos) << word;
 }
@@ -236,12 +247,27 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
     keyed.seed = 4294967295u;
     HeadlessOptions scenes;
     scenes.scenes = true;
+    HeadlessOptions viewed;
+    viewed.controls = {{10, ViewerControl::PauseResume, 0}, {12, ViewerControl::StepBack, 0},
+                       {12, ViewerControl::SeekTo, 9400}, {0, ViewerControl::NextScene, 0}};
+    viewed.shownPath = "s.txt";
     const Case cases[] = {
         {{}, CommandLineRequest::Run, ""},
         {{"--png-dir", "out", "--every", "70", "--wav", "out/music.wav", "--scenes"}, CommandLineRequest::Run, "", readme},
         {{"--refresh", "2000", "--hashes=h.txt", "--refresh=140", "--refresh", "1000000000", "--refresh", "140"},
          CommandLineRequest::Run, "", chosen},
         {{"--key", "500:1", "--seed", "4294967295", "--key=0:129"}, CommandLineRequest::Run, "", keyed},
+        {{"--control", "10:pause", "--control=12:back-step", "--shown", "s.txt", "--control", "12:seek=9400",
+          "--control", "0:next-scene"},
+         CommandLineRequest::Run, "", viewed},
+        {{"--control", "10:Pause"}, CommandLineRequest::BadUsage,
+         "bad value '10:Pause' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
+        {{"--control", "pause"}, CommandLineRequest::BadUsage,
+         "bad value 'pause' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
+        {{"--control", "1:seek=-1"}, CommandLineRequest::BadUsage,
+         "bad value '1:seek=-1' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
+        {{"--control", "1:seek"}, CommandLineRequest::BadUsage,
+         "bad value '1:seek' for '--control' (SHOWN:NAME, NAME a control (see --help))"},
         {{"--help"}, CommandLineRequest::Help, ""},
         {{"--scenes", "--version", "--help"}, CommandLineRequest::Help, "", scenes},
         {{"--version"}, CommandLineRequest::Version, ""},
@@ -286,10 +312,17 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
         }
         EXPECT_EQ(options.seed, e.seed) << joined;
         EXPECT_EQ(options.scenes, e.scenes) << joined;
+        EXPECT_EQ(options.shownPath, e.shownPath) << joined;
+        ASSERT_EQ(options.controls.size(), e.controls.size()) << joined;
+        for (size_t i = 0; i < e.controls.size(); ++i) {
+            EXPECT_EQ(options.controls[i].atShown, e.controls[i].atShown) << joined;
+            EXPECT_EQ(options.controls[i].control, e.controls[i].control) << joined;
+            EXPECT_EQ(options.controls[i].target, e.controls[i].target) << joined;
+        }
     }
     // The help names every option with its value, and every exit status.
     for (const char* word : {"--png-dir DIR", "--every N", "--refresh N", "--wav FILE", "--hashes FILE",
-                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--help", "--version", "  0 ", "  1 ",
+                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--control SHOWN:NAME", "--shown FILE", "--help", "--version", "  0 ", "  1 ",
                              "  2 "})
         EXPECT_NE(std::string(HeadlessHelpText).find(word), std::string::npos) << word;
     EXPECT_EQ(std::string(HeadlessVersionLine), "quillmoor-headless " QUILLMOOR_VERSION);

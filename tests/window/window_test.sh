@@ -14,7 +14,11 @@
 #  - --help and --version answer, and a bad option is refused with status 2, all
 #    without a display (a window attempt would end with status 1);
 #  - --window 640x480 opens a window of that size and --fullscreen one that covers
-#    the screen, each showing the 4:3 picture equal to the headless refresh.
+#    the screen, each showing the 4:3 picture equal to the headless refresh;
+#  - the viewer's controls: started at a scene, paused, moved to the next scene's
+#    start, stepped forward and back, resized while paused and moved to the
+#    current scene's start, the window shows each time the headless refresh of
+#    that number; resumed it plays on, and Escape while paused ends it at once.
 # Usage: window_test.sh path/to/quillmoor-intro
 set -uo pipefail
 
@@ -179,6 +183,8 @@ done <<EOF
 --volume 101|2||quillmoor-intro: bad value '101' for '--volume' \(0\.\.100\) usage: .*
 --volume|2||quillmoor-intro: '--volume' needs a value \(0\.\.100\) usage: .*
 --mute=yes|2||$usage_pattern
+--start 1:6|2||quillmoor-intro: bad value '1:6' for '--start' \(seconds or m:ss\) usage: .*
+--start-scene NoSuchScene|2||quillmoor-intro: no scene 'NoSuchScene' .* usage: quillmoor-intro \[--fullscreen\] .*
 extra|2||quillmoor-intro: unexpected argument 'extra' usage: .*
 EOF
 
@@ -326,6 +332,71 @@ else
 fi
 [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
 show_pid=""
+
+# --- the viewer's controls ----------------------------------------------------------------
+# Each position a control leads to is an exact refresh of the uninterrupted show:
+# the window must come to show the headless refresh of that number (the replay up
+# to it takes a moment) and then stay on it while paused.
+# wait_for_refresh N AREA WHAT: the window's picture in AREA becomes refresh N within 20 s.
+wait_for_refresh() {
+    local number=$1 area=$2 what=$3 differing=""
+    local reference
+    reference=$(printf '%s/controls-ref/refresh-%06d.png' "$work" "$number")
+    for _ in $(seq 100); do
+        import -window "$window_id" "$work/controls.png" 2>/dev/null &&
+            convert "$work/controls.png" -crop "$area" +repage -define sample:offset=75 -sample '320x400!' \
+                "$work/controls-read.png" &&
+            differing=$(compare -metric AE "$reference" "$work/controls-read.png" null: 2>&1)
+        [ "$differing" = "0" ] && return 0
+        sleep 0.2
+    done
+    fail "$what: the window did not come to show refresh $number ($differing pixels differ)"
+}
+
+if [ -x "$headless" ]; then
+    # The emblem's first refresh, and the white-out's first with the one before and after.
+    mkdir -p "$work/controls-ref"
+    (cd "$work/controls-ref" &&
+        "$headless" --png-dir . --refresh 252 --refresh 728 --refresh 729 --refresh 730 --scenes 2>"$work/scenes.txt" >/dev/null)
+    grep -q '^refresh 252 .*: EmblemSpinScene$' "$work/scenes.txt" && grep -q '^refresh 729 .*: WhiteOutScene$' "$work/scenes.txt" ||
+        fail "controls: the scenes no longer start where this test expects: $(head -c 300 "$work/scenes.txt")"
+    start_show --start-scene EmblemSpinScene
+    if ! wait_for_window; then
+        fail "controls: no Quillmoor window appeared"; cat "$work/stderr"
+    else
+        id=$window_id
+        xdotool windowmove "$id" 0 0 windowsize "$id" 640 480
+        sleep_until_shown_for 1000
+        xdotool windowfocus --sync "$id" 2>/dev/null
+        xdotool key space                     # pause, wherever the emblem is
+        xdotool key Next                      # the white-out's start, still paused
+        wait_for_refresh 729 640x480+0+0 "Page Down while paused"
+        xdotool key period
+        wait_for_refresh 730 640x480+0+0 "'.' while paused"
+        xdotool key comma comma
+        wait_for_refresh 728 640x480+0+0 "',' twice while paused"
+        xdotool windowsize "$id" 800 600      # the window answers while paused
+        wait_for_refresh 728 800x600+0+0 "resized while paused"
+        xdotool key Prior                     # the current scene's start: the emblem's
+        wait_for_refresh 252 800x600+0+0 "Page Up while paused"
+        xdotool key space                     # on from 253: the emblem turns
+        sleep 1
+        import -window "$id" "$work/controls.png"
+        convert "$work/controls.png" -crop 800x600+0+0 +repage -define sample:offset=75 -sample '320x400!' \
+            "$work/controls-read.png"
+        [ "$(compare -metric AE "$work/controls-ref/refresh-000252.png" "$work/controls-read.png" null: 2>&1)" != 0 ] ||
+            fail "resumed: the picture stays on refresh 252"
+        kill -0 "$show_pid" 2>/dev/null || fail "resumed: the show ended"
+        xdotool key space                     # paused again: Escape now ends the program at once
+        sleep 0.3
+        xdotool key Escape
+        expect_clean_end "Escape while paused" 0
+    fi
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+    show_pid=""
+else
+    echo "note: $headless not built; the controls are not checked"
+fi
 
 if [ "$failures" -ne 0 ]; then
     echo "window test: $failures failure(s)"
