@@ -38,6 +38,7 @@ const uint8_t Filler[FillerBytes] = {};  // not the module: any bytes would do
 std::atomic<int> CopyDescriptor{-1};  // open for reading and writing until the scrub
 std::atomic<bool> NamePending{false};  // CopyPath still to be deleted
 std::atomic<bool> DirectoryPending{false};  // PrivateDirectory still to be removed
+std::atomic<int> DirectoryDescriptor{-1};  // holds the private directory's lock while it lives
 char CopyPath[PATH_MAX] = "";
 dev_t CopyDevice = 0;
 ino_t CopyInode = 0;
@@ -78,6 +79,8 @@ void RemoveCopy() {
     if (NamePending.exchange(false) && lstat(CopyPath, &st) == 0 && SameFile(st, CopyDevice, CopyInode))
         unlink(CopyPath);
     if (DirectoryPending.exchange(false)) RemovePrivateDirectory(Private);
+    const int dirFd = DirectoryDescriptor.exchange(-1);
+    if (dirFd >= 0) close(dirFd);
 }
 
 // Takes a freshly created copy into the record, makes it owner-only whatever the
@@ -124,12 +127,15 @@ int PlaceInCurrentDirectory() {
     return NoDescriptorPath;
 }
 
-// "ripperss.uck" in a new private directory under `base`.
+// "ripperss.uck" in a new private directory under `base`, once the leftovers of
+// killed shows there are gone.
 int PlaceInPrivateDirectory(const char* base) {
+    SweepDeadPrivateDirectories(base, TempModuleFileName);
     int dirFd = -1;
     const int error = MakePrivateDirectory(base, &Private, &dirFd);
     if (error != 0) return error;
     DirectoryPending = true;
+    DirectoryDescriptor = dirFd;  // open, and so locked, until the directory is removed
     char path[PATH_MAX];
     const int length = std::snprintf(path, sizeof path, "%s/%s", Private.path, TempModuleFileName);
     int fd = -1, openError = ENAMETOOLONG;
@@ -137,7 +143,6 @@ int PlaceInPrivateDirectory(const char* base) {
         fd = openat(dirFd, TempModuleFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
         openError = fd < 0 ? errno : 0;
     }
-    close(dirFd);
     if (fd < 0) {
         RemoveCopy();
         return openError;

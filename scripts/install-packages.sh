@@ -12,7 +12,7 @@ web_packages=(emscripten node-acorn)
 # Chromium for the browser test.
 test_packages=(chromium googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox
                libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-               dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools evilwm)
+               dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools evilwm pulseaudio)
 
 if [ "${1:-}" = "--list" ]; then
   case "${2:-}" in

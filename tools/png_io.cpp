@@ -4,7 +4,9 @@
 
 #include <png.h>
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
 #include <memory>
 
 namespace {
@@ -38,6 +40,19 @@ void OnPngError(png_structp png, png_const_charp message) {
 }
 void OnPngWarning(png_structp png, png_const_charp message) { KeepFirst(png, message); }
 
+// Writes through stdio and names the system's cause of a failed write (a full
+// disk: "No space left on device"), where libpng's own writer says "Write Error".
+void WriteToFile(png_structp png, png_bytep data, size_t length) {
+    FILE* file = static_cast<FILE*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fwrite(data, 1, length, file) != length) png_error(png, errno != 0 ? std::strerror(errno) : "Write Error");
+}
+void FlushFile(png_structp png) {
+    FILE* file = static_cast<FILE*>(png_get_io_ptr(png));
+    errno = 0;
+    if (std::fflush(file) != 0) png_error(png, errno != 0 ? std::strerror(errno) : "Write Error");
+}
+
 // Frees a read or write struct however the function that made it returns.
 struct ReadStruct {
     png_structp png = nullptr;
@@ -67,7 +82,7 @@ bool WriteRows(const std::string& path, int width, int height, int colorType,
         std::remove(path.c_str());
         return Fail(error, path + ": cannot be written (" + fault.text + ")");
     }
-    png_init_io(s.png, file.get());
+    png_set_write_fn(s.png, file.get(), WriteToFile, FlushFile);
     png_set_IHDR(s.png, s.info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  colorType, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
     if (colorType == PNG_COLOR_TYPE_PALETTE)
@@ -82,9 +97,11 @@ bool WriteRows(const std::string& path, int width, int height, int colorType,
     png_write_image(s.png, const_cast<png_bytepp>(rows.data()));
     png_write_end(s.png, nullptr);
     // Buffered bytes that do not reach the disk (a full device) fail here.
+    errno = 0;
     if (std::fclose(file.release()) != 0) {
+        const int cause = errno;
         std::remove(path.c_str());
-        return Fail(error, path + ": cannot be written");
+        return Fail(error, path + ": cannot be written" + (cause != 0 ? std::string(" (") + std::strerror(cause) + ")" : ""));
     }
     return true;
 }

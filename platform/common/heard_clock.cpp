@@ -11,6 +11,7 @@ void HeardClock::Open(uint64_t nowNs, uint32_t rate, uint32_t queueFrames) {
     hasLine_ = false;
     line_ = 0;
     deliveredEnd_ = 0;
+    claimed_ = 0;
     lastAnswer_ = 0;
 }
 
@@ -20,6 +21,7 @@ int64_t HeardClock::FramesIn(uint64_t ns) const {
 
 void HeardClock::Delivered(uint64_t nowNs, uint64_t first, uint32_t frames, bool byDevice) {
     deliveredEnd_ = std::max(deliveredEnd_, first + frames);
+    if (!byDevice) claimed_ -= std::min<uint64_t>(claimed_, frames);
     const uint64_t since = nowNs > openNs_ ? nowNs - openNs_ : 0;
     const int64_t bound = static_cast<int64_t>(first) - queueFrames_ - FramesIn(since);
     if (!hasLine_ || (byDevice && nowNs > lastDeviceNs_ + StallNs)) {
@@ -57,10 +59,17 @@ uint64_t HeardClock::HeardAt(uint64_t nowNs) {
 
 uint64_t HeardClock::StandInFramesDue(uint64_t nowNs) const {
     // Before its first callback the device is given a quarter second to start.
-    if (!hasLine_) return nowNs > openNs_ + StallNs ? queueFrames_ : 0;
+    if (!hasLine_) return nowNs > openNs_ + StallNs && claimed_ < queueFrames_ ? queueFrames_ - claimed_ : 0;
     // Its queue has run dry by the estimate: fill it again, as the device would have.
     const uint64_t heard = std::max(lastAnswer_, static_cast<uint64_t>(EstimateAt(nowNs)));
-    return heard >= deliveredEnd_ ? heard + queueFrames_ - deliveredEnd_ : 0;
+    const uint64_t handedOver = deliveredEnd_ + claimed_;
+    return heard >= handedOver ? heard + queueFrames_ - handedOver : 0;
+}
+
+uint64_t HeardClock::ClaimStandInFrames(uint64_t nowNs) {
+    const uint64_t due = StandInFramesDue(nowNs);
+    claimed_ += due;
+    return due;
 }
 
 uint64_t HeardClock::PullDelayNs(uint64_t nowNs, uint32_t frames) const {

@@ -53,6 +53,10 @@ public:
     // again along the clock. A device that has not called at all is given a
     // quarter second before its queue is filled for it.
     uint64_t StandInFramesDue(uint64_t nowNs) const;
+    // The same frames, claimed: they count as handed over until Delivered reports
+    // them (byDevice false), so a second thread asking meanwhile finds them taken
+    // and the music is never rendered twice for one stretch.
+    uint64_t ClaimStandInFrames(uint64_t nowNs);
     // How long a callback at `nowNs` asking for `frames` should wait first: 0 unless
     // the device is pulling more than a quarter second ahead of the clock.
     uint64_t PullDelayNs(uint64_t nowNs, uint32_t frames) const;
@@ -72,6 +76,7 @@ private:
     uint64_t lineNs_ = 0;         // when line_ was last set (for its let-down)
     uint64_t lastDeviceNs_ = 0;   // the device's latest callback (or its opening)
     uint64_t deliveredEnd_ = 0;   // frames handed over so far
+    uint64_t claimed_ = 0;        // stand-in frames claimed and not yet handed over
     uint64_t lastAnswer_ = 0;
 };
 

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/common/heard_clock.h"
+#include "platform/common/key_events.h"
 #include "state/refresh_clock.h"
 #include "platform/common/show_waits.h"
 #include "platform/common/virtual_clock.h"
@@ -21,7 +22,7 @@
 namespace {
 
 uint64_t LateWakeNs = 0;       // how much later than asked every sleep ends
-uint8_t ScanCode = 0;
+KeyEvents Keys;  // scripted key events, read as the window's are
 uint32_t TimeOfDay = 0;
 std::vector<ScriptedKey> KeyScript;
 size_t NextTimedKey = 0;
@@ -64,7 +65,8 @@ void StandInAt(uint64_t ns) {
 
 void ApplyKeysAtRefresh(uint64_t refresh) {
     for (const ScriptedKey& key : KeyScript)
-        if (key.atRefresh >= 0 && static_cast<uint64_t>(key.atRefresh) == refresh) ScanCode = key.scanCode;
+        if (key.atRefresh >= 0 && static_cast<uint64_t>(key.atRefresh) == refresh)
+            Keys.Arrived(key.scanCode, VirtualClockNs());
 }
 
 void ApplyKeysUpTo(uint64_t ns) {
@@ -76,7 +78,7 @@ void ApplyKeysUpTo(uint64_t ns) {
             continue;
         }
         if (static_cast<uint64_t>(key.atTimeNs) > ns) break;
-        ScanCode = key.scanCode;
+        Keys.Arrived(key.scanCode, static_cast<uint64_t>(key.atTimeNs));
         ++NextTimedKey;
     }
 }
@@ -152,7 +154,7 @@ void AdvanceTo(uint64_t ns) {
 void Rewind() {
     VirtualClockReset();
     ResetShowWaits();
-    ScanCode = 0;
+    Keys.Clear();
     NextTimedKey = 0;
     Console.clear();
     Warnings.clear();
@@ -208,7 +210,7 @@ void PlatformTextMode() {
     if (EventObserver && Delivering()) EventObserver("text");
 }
 
-uint8_t PlatformLatestScanCode() { return ScanCode; }
+uint8_t PlatformLatestScanCode() { return Keys.Read(VirtualClockNs()); }
 
 uint32_t PlatformTimeOfDay() { return TimeOfDay; }
 
@@ -278,7 +280,7 @@ void HeadlessReset() {
 uint64_t HeadlessTimeNs() { return VirtualClockNs(); }
 uint64_t HeadlessRefreshCount() { return VirtualRefreshesStarted(); }
 void HeadlessAdvance(uint64_t ns) { AdvanceTo(VirtualClockNs() + ns); }
-void HeadlessSetScanCode(uint8_t code) { ScanCode = code; }
+void HeadlessSetScanCode(uint8_t code) { Keys.Arrived(code, VirtualClockNs()); }
 void HeadlessSetTimeOfDay(uint32_t value) { TimeOfDay = value; }
 void HeadlessSetLateWake(uint64_t ns) { LateWakeNs = ns; }
 

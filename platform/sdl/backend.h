@@ -74,9 +74,20 @@ bool TakeWakeEvent(const SDL_Event& event);
 // Main, before any other thread: whether to open a sound output at all (--mute
 // opens none) and its level in percent, applied to what the player renders.
 void ChooseSoundOutput(bool wanted, uint32_t levelPercent);
+// Main, first thing after the options: asks the sound server on a thread of its
+// own whether it answers and which it is, unless no sound output is wanted or
+// SDL_AUDIODRIVER names a driver that does not reach it.
+void AskSoundServerAside();
 // Main, before the show's thread starts (SDL probes its sound drivers noisily):
-// starts SDL audio unless no sound output is wanted.
+// waits for the server's answer (a second at most) and starts SDL audio unless no
+// sound output is wanted or the server took the connection and never answered;
+// the show then plays silently, and SoundOutputOpen says why.
 void PrepareSoundOutput();
+
+// Window thread: SDL says an audio device is gone (SDL_AUDIODEVICEREMOVED). For the
+// show's output (its sound server killed or restarted) one line says the show
+// plays on silently; the music's timing holds.
+void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event);
 
 // --- clock.cpp --------------------------------------------------------------------
 

@@ -1,17 +1,21 @@
 // Keyboard: the window's key events as the PC keyboard controller reports them
-// (set-1 scan codes, press = code, release = code | 0x80), kept as the latest raw
-// key event, which the show reads like the controller's data port: an atomic byte
-// written by the window thread and read by the show's. F11 and Alt+Enter are the
-// window's own keys, not the show's.
-#include <atomic>
+// (set-1 scan codes, press = code, release = code | 0x80), which the show reads like
+// the controller's data port: the window thread hands each event over as it takes
+// it, and the show's reads take them in order (platform/common/key_events.h), so a
+// tap whose press and release come in one batch still shows its press. F11 and
+// Alt+Enter are the window's own keys, not the show's.
+#include <mutex>
 
+#include "platform/clock.h"
+#include "platform/common/key_events.h"
 #include "platform/common/show_replay.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/backend.h"
 
 namespace {
 
-std::atomic<uint8_t> LatestScanCode{0};
+std::mutex EventsLock;  // the window thread hands over, the show's thread reads
+KeyEvents Events;
 bool ShortcutKeyDown[SDL_NUM_SCANCODES] = {};  // presses taken as shortcuts: their releases are too
 
 // The set-1 code of a key (the byte after the 0xE0 prefix for the extended keys:
@@ -75,18 +79,28 @@ uint8_t PcScanCode(SDL_Scancode key) {
     }
 }
 
-// A key event of the show becomes the latest raw key event. Keys without a PC
-// code are ignored.
+// A key event of the show goes to its reads. Keys without a PC code are ignored.
 void ReportShowKey(SDL_Scancode key, bool pressed) {
     const uint8_t code = PcScanCode(key);
     if (code == 0) return;
-    LatestScanCode = pressed ? code : static_cast<uint8_t>(code | 0x80);
+    const uint64_t now = PlatformClockNs();
+    std::lock_guard<std::mutex> guard(EventsLock);
+    Events.Arrived(pressed ? code : static_cast<uint8_t>(code | 0x80), now);
 }
 
 }  // namespace
 
-// A replay sees no key, as the uninterrupted show it repeats saw none.
-uint8_t PlatformLatestScanCode() { return ReplayActive() ? 0 : LatestScanCode.load(); }
+// A replay sees no key, as the uninterrupted show it repeats saw none; what was
+// typed before or during it belongs to the moment left, so it is dropped.
+uint8_t PlatformLatestScanCode() {
+    const uint64_t now = PlatformClockNs();
+    std::lock_guard<std::mutex> guard(EventsLock);
+    if (ReplayActive()) {
+        Events.Clear();
+        return 0;
+    }
+    return Events.Read(now);
+}
 
 void HandleKeyEvent(const SDL_KeyboardEvent& key) {
     const SDL_Scancode code = key.keysym.scancode;

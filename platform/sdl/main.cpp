@@ -33,6 +33,9 @@ void HandleEvent(const SDL_Event& event) {
         case SDL_KEYUP:
             HandleKeyEvent(event.key);
             break;
+        case SDL_AUDIODEVICEREMOVED:
+            HandleSoundDeviceRemoved(event.adevice);
+            break;
         default:
             TakeWakeEvent(event);  // the show's thread has something for the window
             break;
@@ -90,9 +93,10 @@ int main(int argc, char** argv) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the show with its releases
     ChooseWindow(options.fullScreen, static_cast<int>(options.windowWidth), static_cast<int>(options.windowHeight));
     ChooseSoundOutput(!options.mute, options.volume);
+    AskSoundServerAside();  // beside the window's opening
     std::thread warmUp = StartPlayerWarmUp();
-    // Every library that probes noisily starts here, while the only other thread
-    // (the warm-up) is one that never writes.
+    // Every library that probes noisily starts here, while the only other threads
+    // (the warm-up, the sound server's question) are ones that never write.
     bool opened = false;
     {
         QuietStandardError quiet;

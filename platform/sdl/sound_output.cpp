@@ -8,6 +8,7 @@
 #include <dlfcn.h>
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <future>
@@ -17,6 +18,7 @@
 #include "platform/clock.h"
 #include "platform/common/heard_clock.h"
 #include "platform/common/show_replay.h"
+#include "platform/common/stand_in_render.h"
 #include "platform/process.h"
 #include "platform/sdl/backend.h"
 #include "platform/sdl/sound_server.h"
@@ -30,7 +32,8 @@ bool Wanted = true;          // false with --mute: no sound output is opened
 uint32_t LevelPercent = 100;  // the output level, after the show's own volume
 bool AudioStarted = false;   // SDL audio is up (PrepareSoundOutput)
 
-SDL_AudioDeviceID Device = 0;
+std::atomic<SDL_AudioDeviceID> Device{0};  // opened on the show's thread, looked at by the window's
+std::atomic<bool> LossTold{false};
 SoundRenderFn Render = nullptr;
 // Closing: SDL may call the callback many more times while the device closes (with
 // ALSA's null device thousands of times), so nothing is held back then.
@@ -67,37 +70,30 @@ uint32_t QueueFramesOf(const char* driver, bool pipeWire, uint32_t samples) {
     return samples;
 }
 
-// Asks which server answers SDL's PulseAudio driver on a thread of its own, so that
-// the question takes no time beside SDL's own opening of the device; asked here
-// when no thread can be had.
-constexpr uint32_t ServerAnswerMs = 200;
+// Asks which server answers for SDL's PulseAudio driver on a thread of its own,
+// from the program's start, so that the question takes no time beside opening the
+// window; asked in PrepareSoundOutput when no thread can be had. A second is
+// enough for any server that works; one that has not answered by then holds
+// whoever waits for it for half a minute and more.
+constexpr uint32_t ServerAnswerMs = 1000;
 
-std::future<bool> AskServerAside() {
-    try {
-        return std::async(std::launch::async, SoundServerIsPipeWire, ServerAnswerMs);
-    } catch (const std::system_error&) {
-        return {};
-    }
-}
+std::future<SoundServerAnswer> ServerQuestion;
+bool ServerAsked = false;  // the question was started, or asked in place
+SoundServerAnswer Server = SoundServerAnswer::None;
 
-bool ServerAnswer(std::future<bool>& asked) {
-    return asked.valid() ? asked.get() : SoundServerIsPipeWire(ServerAnswerMs);
-}
-
-void RecordStandIn(uint64_t first, uint32_t count) {
-    std::lock_guard<std::mutex> guard(ClockLock);
-    Clock.Delivered(PlatformClockNs(), first - FrameBase, count, false);
+// Whether SDL would reach for the PulseAudio server: its PulseAudio or PipeWire
+// driver, or ALSA, whose default device is PulseAudio's plugin on a desktop. Not
+// when a driver of another kind is chosen (SDL_AUDIODRIVER).
+bool ServerMatters() {
+    const char* chosen = std::getenv("SDL_AUDIODRIVER");
+    if (!chosen || chosen[0] == '\0') return true;
+    for (const char* name : {"pulseaudio", "pipewire", "alsa"})
+        if (SDL_strcasecmp(chosen, name) == 0) return true;
+    return false;
 }
 
 // Renders and throws away what is due on a stalled device's behalf at `nowNs`.
-void StandIn(uint64_t nowNs) {
-    uint64_t due = 0;
-    {
-        std::lock_guard<std::mutex> guard(ClockLock);
-        due = Clock.StandInFramesDue(nowNs);
-    }
-    RenderDiscarded(Render, due, RecordStandIn);
-}
+void StandIn(uint64_t nowNs) { RenderStandIn(Clock, ClockLock, nowNs, Render, FrameBase); }
 
 void SleepNs(uint64_t ns) {
     timespec span{static_cast<time_t>(ns / 1000000000u), static_cast<long>(ns % 1000000000u)};
@@ -150,7 +146,10 @@ void SilenceAlsaMessages() {
 
 // No real device: the player runs its silent device; the user hears why, once.
 bool NoDevice() {
-    PlatformWarn("no sound output could be opened; the show plays silently");
+    if (Server == SoundServerAnswer::Silent)
+        PlatformWarn("the sound server does not answer; the show plays silently");
+    else
+        PlatformWarn("no sound output could be opened; the show plays silently");
     return false;
 }
 
@@ -161,8 +160,22 @@ void ChooseSoundOutput(bool wanted, uint32_t levelPercent) {
     LevelPercent = levelPercent < 100 ? levelPercent : 100;
 }
 
+void AskSoundServerAside() {
+    if (!Wanted || !ServerMatters()) return;
+    ServerAsked = true;
+    try {
+        ServerQuestion = std::async(std::launch::async, AskSoundServer, ServerAnswerMs);
+    } catch (const std::system_error&) {
+        // No thread: PrepareSoundOutput asks.
+    }
+}
+
 void PrepareSoundOutput() {
-    if (!Wanted || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+    if (!Wanted) return;
+    if (ServerAsked) Server = ServerQuestion.valid() ? ServerQuestion.get() : AskSoundServer(ServerAnswerMs);
+    // A server that took the connection and never answered would hold SDL's
+    // opening of the device for half a minute: SDL audio is not started at all.
+    if (Server == SoundServerAnswer::Silent || SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
     AudioStarted = true;
     SilenceAlsaMessages();
 }
@@ -182,12 +195,10 @@ bool OpenDevice(uint32_t rate, SoundRenderFn render, uint64_t base, bool tell) {
     wanted.callback = FillDeviceBuffer;
     SDL_AudioSpec granted{};
     Render = render;
-    const bool pulse = std::strcmp(driver, "pulseaudio") == 0;
-    std::future<bool> server = pulse ? AskServerAside() : std::future<bool>{};
+    const bool pipeWire = std::strcmp(driver, "pulseaudio") == 0 && Server == SoundServerAnswer::PipeWire;
     // No changes allowed: SDL converts to whatever the device really runs at.
     const uint64_t openNs = PlatformClockNs();
     Device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &granted, 0);
-    const bool pipeWire = pulse && ServerAnswer(server);
     if (Device == 0) return tell ? NoDevice() : false;
     {
         std::lock_guard<std::mutex> guard(ClockLock);
@@ -219,6 +230,13 @@ void SoundOutputGoLive() {
     if (!ExactSoundIsOpen()) return;
     ExactSoundHeardFrames(PlatformClockNs());
     if (Wanted && OpenDevice(OpenRate, ExactSoundRender(), ExactSoundFramesRendered(), false)) ExactSoundClose();
+}
+
+void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event) {
+    if (event.iscapture || event.which != Device.load() || Device.load() == 0) return;
+    // SDL goes on calling back at the device's pace with nowhere to play, so the
+    // show keeps the music's timing; the listener is told why it went quiet.
+    if (!LossTold.exchange(true)) PlatformWarn("the sound output was lost; the show plays on silently");
 }
 
 void SoundOutputClose() {

@@ -1,5 +1,5 @@
-// Which sound server answers for SDL's PulseAudio driver: the server's name, asked
-// on a connection of the sound output's own.
+// Which sound server answers for SDL's PulseAudio driver, if any: the server's
+// name, asked on a connection of the sound output's own.
 #include "platform/sdl/sound_server.h"
 
 #include <pulse/context.h>
@@ -12,7 +12,8 @@
 namespace {
 
 struct Question {
-    bool answered = false;
+    bool answered = false;  // the server's name came, or the connection ended
+    bool failed = false;    // the connection failed or ended: no server to ask
     bool pipeWire = false;
 };
 
@@ -29,11 +30,11 @@ void FollowState(pa_context* context, void* data) {
             if (pa_operation* asking = pa_context_get_server_info(context, TakeServerInfo, question))
                 pa_operation_unref(asking);
             else
-                question->answered = true;
+                question->answered = question->failed = true;
             break;
         case PA_CONTEXT_FAILED:
         case PA_CONTEXT_TERMINATED:
-            question->answered = true;
+            question->answered = question->failed = true;
             break;
         default:
             break;
@@ -42,15 +43,17 @@ void FollowState(pa_context* context, void* data) {
 
 }  // namespace
 
-bool SoundServerIsPipeWire(uint32_t timeoutMs) {
+SoundServerAnswer AskSoundServer(uint32_t timeoutMs) {
     pa_mainloop* loop = pa_mainloop_new();
-    if (!loop) return false;
+    if (!loop) return SoundServerAnswer::None;
     Question question;
+    bool connecting = false;
     pa_context* context = pa_context_new(pa_mainloop_get_api(loop), "quillmoor-intro");
     if (context) {
         pa_context_set_state_callback(context, FollowState, &question);
-        // No server is started for this: SDL has already found the one it uses.
+        // No server is started for this: the show plays with the one that runs.
         if (pa_context_connect(context, nullptr, PA_CONTEXT_NOAUTOSPAWN, nullptr) >= 0) {
+            connecting = true;
             const pa_usec_t deadline = pa_rtclock_now() + pa_usec_t{timeoutMs} * 1000;
             while (!question.answered) {
                 const pa_usec_t now = pa_rtclock_now();
@@ -64,5 +67,7 @@ bool SoundServerIsPipeWire(uint32_t timeoutMs) {
         pa_context_unref(context);
     }
     pa_mainloop_free(loop);
-    return question.answered && question.pipeWire;
+    if (!connecting || question.failed) return SoundServerAnswer::None;
+    if (!question.answered) return SoundServerAnswer::Silent;
+    return question.pipeWire ? SoundServerAnswer::PipeWire : SoundServerAnswer::PulseAudio;
 }

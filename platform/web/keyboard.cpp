@@ -1,7 +1,11 @@
-// The latest raw key event, as the show reads it from the keyboard controller's
-// data port: set by the page's key events between the show's waits.
+// The key events as the show reads them from the keyboard controller's data port:
+// handed over by the page's key events between the show's waits and read in order
+// (platform/common/key_events.h), so a tap quicker than the show's frame still
+// shows its press.
 #include <emscripten.h>
 
+#include "platform/clock.h"
+#include "platform/common/key_events.h"
 #include "platform/keyboard.h"
 #include "platform/web/key_codes.h"
 #include "platform/web/page_bridge.h"
@@ -9,7 +13,7 @@
 
 namespace {
 
-uint8_t LatestScanCode = 0;
+KeyEvents Events;
 
 }  // namespace
 
@@ -17,7 +21,7 @@ uint8_t LatestScanCode = 0;
 extern "C" EMSCRIPTEN_KEEPALIVE void WebKeyEvent(const char* code, int pressed) {
     const uint8_t scanCode = PcScanCodeForDomCode(code);
     if (scanCode == 0 || WebTestMode()) return;
-    LatestScanCode = pressed ? scanCode : static_cast<uint8_t>(scanCode | 0x80);
+    Events.Arrived(pressed ? scanCode : static_cast<uint8_t>(scanCode | 0x80), PlatformClockNs());
 }
 
-uint8_t PlatformLatestScanCode() { return LatestScanCode; }
+uint8_t PlatformLatestScanCode() { return Events.Read(PlatformClockNs()); }

@@ -3,6 +3,7 @@
 #include "programs/common/command_line.h"
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 
@@ -17,7 +18,52 @@ const CommandLineOption* FindOption(const std::vector<CommandLineOption>& option
 // "--" and "-x" are not operands; "-" (by custom standard input or output) is.
 bool LooksLikeAnOption(const std::string& argument) { return argument.size() > 1 && argument[0] == '-'; }
 
+// The length of the UTF-8 sequence of a printable character starting at `text[i]`
+// (U+00A0 and up, not a surrogate, at most U+10FFFF), or 0.
+size_t PrintableUtf8Length(std::string_view text, size_t i) {
+    const auto byte = [&](size_t k) { return static_cast<uint8_t>(text[k]); };
+    const uint8_t lead = byte(i);
+    const size_t length = lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : lead >= 0xC0 ? 2 : 0;
+    if (length == 0 || lead > 0xF4 || i + length > text.size()) return 0;
+    uint32_t code = lead & (0x7Fu >> length);
+    for (size_t k = 1; k < length; ++k) {
+        if ((byte(i + k) & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (byte(i + k) & 0x3Fu);
+    }
+    static constexpr uint32_t Smallest[5] = {0, 0, 0x80, 0x800, 0x10000};  // shorter forms are not UTF-8
+    if (code < Smallest[length] || code < 0xA0 || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    return length;
+}
+
+// `text` escaped up to `longest` bytes (whole characters), and the rest cut.
+std::string Escaped(std::string_view text, size_t longest) {
+    std::string shown;
+    size_t i = 0;
+    while (i < text.size() && i < longest) {
+        const uint8_t c = static_cast<uint8_t>(text[i]);
+        if (c >= 0x20 && c < 0x7F) {
+            shown += static_cast<char>(c);
+            ++i;
+        } else if (const size_t length = PrintableUtf8Length(text, i)) {
+            shown.append(text.substr(i, length));
+            i += length;
+        } else {
+            static constexpr char Hex[] = "0123456789ABCDEF";
+            shown += "\\x";
+            shown += Hex[c >> 4];
+            shown += Hex[c & 0xF];
+            ++i;
+        }
+    }
+    if (i < text.size()) shown += "... (" + std::to_string(text.size()) + " bytes)";
+    return shown;
+}
+
 }  // namespace
+
+std::string ShownArgument(std::string_view text) { return Escaped(text, 60); }
+
+std::string EscapedText(std::string_view text) { return Escaped(text, text.size()); }
 
 bool ReadNumber(std::string_view text, uint32_t low, uint32_t high, uint32_t* value) {
     if (text.empty()) return false;
@@ -58,11 +104,11 @@ std::string ParseCommandLine(int argc, const char* const* argv, const std::vecto
             }
         }
         if (argument.rfind("--", 0) != 0 || argument.size() == 2)
-            return (operands ? "unknown option '" : "unexpected argument '") + argument + "'";
+            return (operands ? "unknown option '" : "unexpected argument '") + ShownArgument(argument) + "'";
         const size_t equals = argument.find('=');
         const std::string name = argument.substr(2, equals == std::string::npos ? std::string::npos : equals - 2);
         const CommandLineOption* option = FindOption(options, name);
-        if (!option) return "unknown option '--" + name + "'";
+        if (!option) return "unknown option '--" + ShownArgument(name) + "'";
         const std::string dashed = "--" + name;
         if (!option->valueName) {
             if (equals != std::string::npos) return "'" + dashed + "' takes no value";
@@ -74,7 +120,7 @@ std::string ParseCommandLine(int argc, const char* const* argv, const std::vecto
         else if (i + 1 < argc) value = argv[++i];
         else return "'" + dashed + "' needs a value (" + option->valueName + ")";
         if (!option->take(value.c_str()))
-            return "bad value '" + value + "' for '" + dashed + "' (" +
+            return "bad value '" + ShownArgument(value) + "' for '" + dashed + "' (" +
                    (option->goodValues ? option->goodValues : option->valueName) + ")";
     }
     return "";

@@ -37,6 +37,15 @@ bool ReadNumber(std::string_view text, uint32_t low, uint32_t high, uint32_t* va
 // "WIDTHxHEIGHT", each a decimal number from low to high.
 bool ReadSize(std::string_view text, uint32_t low, uint32_t high, uint32_t* width, uint32_t* height);
 
+// An argument as a message may quote it: printable ASCII and UTF-8 characters as
+// they are, every other byte (a control character such as an escape sequence's or
+// a carriage return, a byte that is not UTF-8) as \xHH, so that a message never
+// moves the terminal's cursor or sets its title; more than 60 bytes are cut there,
+// "..." and the full length in bytes following.
+std::string ShownArgument(std::string_view text);
+// The same escaping with nothing cut: for a message that names a path in full.
+std::string EscapedText(std::string_view text);
+
 // What a program's command line asks for.
 enum class CommandLineRequest { Run, Help, Version, BadUsage };
 

@@ -8,6 +8,8 @@
 // The directories it is told to write into are created, and every output is
 // checked before the show starts: a path that cannot be made ends the program
 // with one line and status 2. The WAV file appears only once it is complete.
+#include <cerrno>
+#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -50,9 +52,21 @@ std::vector<char> WavBytes(const std::vector<int16_t>& samples, uint32_t rate) {
     return out;
 }
 
+// "refresh-NNNNNN.png" for a refresh the run dumps.
+bool IsPictureOfRun(const std::string& name, const void* context) {
+    const auto& options = *static_cast<const HeadlessOptions*>(context);
+    unsigned long long number = 0;
+    char tail = 0;
+    if (name.size() != 18 || std::sscanf(name.c_str(), "refresh-%6llu.pn%c", &number, &tail) != 2 || tail != 'g')
+        return false;
+    char expected[32];
+    std::snprintf(expected, sizeof expected, "refresh-%06llu.png", number);
+    return name == expected && (options.refreshes.count(number) || (options.every > 0 && number % options.every == 0));
+}
+
 // An output that cannot be made: one line, status 2, before any work.
 [[noreturn]] void OutputFault(const std::string& error) {
-    std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+    std::fprintf(stderr, "quillmoor-headless: %s\n", EscapedText(error).c_str());
     std::exit(2);
 }
 
@@ -60,6 +74,7 @@ std::vector<char> WavBytes(const std::vector<int16_t>& samples, uint32_t rate) {
 
 int main(int argc, char** argv) {
     OpenClosedStandardDescriptors();
+    std::signal(SIGPIPE, SIG_IGN);  // a closed pipe is a failed write, said in one line
     HeadlessOptions options;
     std::string error;
     const CommandLineRequest request = ReadHeadlessOptions(argc, argv, &options, &error);
@@ -70,6 +85,7 @@ int main(int argc, char** argv) {
     const std::string& wavPath = options.wavPath;
     const std::string& hashPath = options.hashPath;
 
+    if (!OutputsApart({pngDir, wavPath, hashPath}, IsPictureOfRun, &options, &error)) OutputFault(error);
     if (!pngDir.empty() && !PrepareOutputDirectory(pngDir, &error)) OutputFault(error);
     PendingFile wav;
     if (!wavPath.empty() && !OpenPendingFile(wavPath, &wav, &error)) OutputFault(error);
@@ -107,7 +123,7 @@ int main(int argc, char** argv) {
             char name[64];
             std::snprintf(name, sizeof name, "/refresh-%06llu.png", static_cast<unsigned long long>(number));
             if (!WriteRgbPng(pngDir + name, RefreshWidth, RefreshLines, rgb.data(), PngCompression::Fastest, &error)) {
-                if (!writeFailed) std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+                if (!writeFailed) std::fprintf(stderr, "quillmoor-headless: %s\n", EscapedText(error).c_str());
                 writeFailed = true;
             }
         });
@@ -117,7 +133,9 @@ int main(int argc, char** argv) {
         HeadlessSetAudioObserver([&](const int16_t* s, uint32_t frames) { audio.insert(audio.end(), s, s + 2 * frames); });
 
     const HeadlessRunResult result = HeadlessRunShow();
-    std::fputs(result.console.c_str(), stdout);
+    errno = 0;
+    const bool printed = std::fputs(result.console.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
+    const int printCause = errno;
     if (options.scenes)
         for (const HeadlessSceneStart& scene : result.scenes)
             std::fprintf(stderr, "refresh %llu (%.3f s): %s\n", static_cast<unsigned long long>(scene.refresh),
@@ -127,7 +145,7 @@ int main(int argc, char** argv) {
                  result.exitStatus, static_cast<unsigned long long>(result.refreshes),
                  static_cast<double>(result.endTimeNs) / 1e9);
     if (!hashPath.empty() && !CommitPendingFile(&hashFile, hashes, &error)) {
-        std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+        std::fprintf(stderr, "quillmoor-headless: %s\n", EscapedText(error).c_str());
         return 1;
     }
     if (!options.shownPath.empty() && !CommitPendingFile(&shownFile, shown, &error)) {
@@ -135,7 +153,13 @@ int main(int argc, char** argv) {
         return 1;
     }
     if (!wavPath.empty() && !CommitPendingFile(&wav, WavBytes(audio, HeadlessSoundRate()), &error)) {
-        std::fprintf(stderr, "quillmoor-headless: %s\n", error.c_str());
+        std::fprintf(stderr, "quillmoor-headless: %s\n", EscapedText(error).c_str());
+        return 1;
+    }
+    // The slogan the user was meant to read and did not get: never a silent success.
+    if (!printed) {
+        std::fprintf(stderr, "quillmoor-headless: cannot write to standard output: %s\n",
+                     std::strerror(printCause != 0 ? printCause : EIO));
         return 1;
     }
     return writeFailed ? 1 : result.exitStatus;

@@ -109,10 +109,10 @@ const char* const HeadlessHelpText =
     "Exit status:\n"
     "  0    the show ended (normally or on a scripted Escape) and every file was\n"
     "       written\n"
-    "  1    the music player's error end, or a picture, the music or the hashes\n"
-    "       could not be written\n"
-    "  2    bad usage: an unknown option, a missing or bad value, or an output that\n"
-    "       cannot be made";
+    "  1    the music player's error end, or a picture, the music, the hashes or\n"
+    "       the slogan could not be written (a closed pipe, a full device)\n"
+    "  2    bad usage: an unknown option, a missing or bad value, an output that\n"
+    "       cannot be made, or two outputs in one file";
 
 const char* const HeadlessVersionLine = "quillmoor-headless " QUILLMOOR_VERSION;
 

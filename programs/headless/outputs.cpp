@@ -36,7 +36,46 @@ void GiveCreateMode(int fd) {
     fchmod(fd, 0666 & ~mask);
 }
 
+// What a path writes into, comparable between outputs: an existing file by its
+// device and inode (links followed), a file still to be made by its absolute path
+// with every existing directory on the way resolved. Empty for a character device.
+std::string FileIdentity(const std::string& path) {
+    struct stat st{};
+    if (stat(path.c_str(), &st) == 0) {
+        if (S_ISCHR(st.st_mode)) return {};
+        return "file " + std::to_string(st.st_dev) + ":" + std::to_string(st.st_ino);
+    }
+    std::error_code code;
+    const fs::path absolute = fs::absolute(path, code);
+    if (code) return "path " + path;
+    const fs::path resolved = fs::weakly_canonical(absolute, code);
+    return "path " + (code ? absolute.lexically_normal() : resolved).string();
+}
+
 }  // namespace
+
+bool OutputsApart(const OutputPaths& paths, bool (*pictureNamed)(const std::string& name, const void* context),
+                  const void* context, std::string* error) {
+    struct Output {
+        const char* option;
+        const std::string& path;
+    };
+    const Output files[] = {{"--wav", paths.wavPath}, {"--hashes", paths.hashPath}};
+    const std::string wav = paths.wavPath.empty() ? std::string() : FileIdentity(paths.wavPath);
+    if (!wav.empty() && !paths.hashPath.empty() && wav == FileIdentity(paths.hashPath))
+        return Fail(error, "--wav " + paths.wavPath + " and --hashes " + paths.hashPath + " are the same file");
+    if (paths.pngDir.empty()) return true;
+    const std::string pictures = FileIdentity(paths.pngDir);
+    for (const Output& file : files) {
+        if (file.path.empty()) continue;
+        const fs::path given(file.path);
+        const fs::path dir = given.parent_path().empty() ? fs::path(".") : given.parent_path();
+        if (FileIdentity(dir.string()) == pictures && pictureNamed(given.filename().string(), context))
+            return Fail(error, std::string(file.option) + " " + file.path + " is one of the pictures of --png-dir " +
+                                   paths.pngDir);
+    }
+    return true;
+}
 
 bool PrepareOutputDirectory(const std::string& dir, std::string* error) {
     if (!CreateDirectories(dir, error)) return false;

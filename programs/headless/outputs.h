@@ -9,6 +9,19 @@
 // it (by making and removing a scratch file). On failure `error` holds one line.
 bool PrepareOutputDirectory(const std::string& dir, std::string* error);
 
+// Two outputs that would land in the same file (the same path however written, the
+// same file through a link, the same pipe) overwrite each other's work: false,
+// with one line in `error` naming both. Devices such as /dev/null may be shared.
+// `pictureNamed` tells whether a name in the picture directory is one of the
+// run's pictures.
+struct OutputPaths {
+    std::string pngDir;
+    std::string wavPath;
+    std::string hashPath;
+};
+bool OutputsApart(const OutputPaths& paths, bool (*pictureNamed)(const std::string& name, const void* context),
+                  const void* context, std::string* error);
+
 // A file written under a temporary name beside its target and renamed onto the
 // target once it is complete. A link is followed (the file it names is the one
 // replaced); a device or a pipe is written directly, never replaced.

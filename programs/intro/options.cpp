@@ -75,7 +75,8 @@ CommandLineRequest ReadIntroOptions(int argc, const char* const* argv, IntroOpti
         {"window", "WIDTHxHEIGHT",
          [&](const char* v) {
              return ReadSize(v, SmallestWindow, LargestWindow, &options->windowWidth, &options->windowHeight);
-         }},
+         },
+         "WIDTHxHEIGHT, each 32 to 16384"},
         {"mute", nullptr, [&](const char*) { return options->mute = true; }},
         {"volume", "0..100", [&](const char* v) { return ReadNumber(v, 0, 100, &options->volume); }},
         {"start", "TIME",

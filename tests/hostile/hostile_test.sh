@@ -48,6 +48,8 @@ chmod 755 "$work"
 xvfb_pid=""
 show_pid=""
 watch_pid=""
+listener_pid=""
+pulse_pid=""
 other_xvfb_pids=()
 slogan_pids=()
 failures=0
@@ -58,6 +60,8 @@ results=()
 cleanup() {
     [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
     [ -n "$watch_pid" ] && kill "$watch_pid" 2>/dev/null
+    [ -n "$listener_pid" ] && kill "$listener_pid" 2>/dev/null
+    [ -n "$pulse_pid" ] && kill "$pulse_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     for p in "${other_xvfb_pids[@]}" "${slogan_pids[@]}"; do kill "$p" 2>/dev/null; done
     for m in $(awk -v w="$work" 'index($2, w) == 1 { print $2 }' /proc/mounts | sort -r); do umount "$m"; done
@@ -278,6 +282,87 @@ case_full_everywhere() {
     run_headless
     check_outcome 1 "MIDAS Error: Disk full" \
         "$headless_end|^the module copy cannot be written in the current directory \(No space left on device\); nor in $tmp \(No space left on device\)$"
+    finish_case
+}
+
+# A picture dump onto a full file system: one line naming the system's cause, status 1.
+case_pictures_on_full_file_system() {
+    new_full_case "pictures onto a full file system" || return
+    mkdir "$run/pictures"
+    chown "$show_uid" "$run/pictures"
+    expected_snapshot=$(snapshot)
+    (
+        cd "$run" || exit 99
+        export TMPDIR="$tmp"
+        exec 1>"$case/out" 2>"$case/err"
+        as_show_user "$headless" --key 300:1 --png-dir pictures --refresh 10
+    )
+    status=$?
+    check_outcome 1 "" "$headless_end|^quillmoor-headless: pictures/refresh-000010.png: cannot be written \(No space left on device\)$"
+    grep -q "No space left on device" "$case/err" || fail "the cause is not named"
+    finish_case
+}
+
+# A read-only working directory under a umask of 0777: the private directory
+# mkdtemp makes is mode 0000 until the show gives its owner the rights back.
+case_read_only_directory_umask_0777() {
+    new_case "read-only directory, umask 0777"
+    chown 0 "$run" 2>/dev/null
+    chmod 555 "$run"
+    expected_snapshot=$(snapshot)
+    umask_value=0777 run_headless
+    check_outcome 0 "" "$headless_end"
+    chmod 755 "$run"
+    finish_case
+}
+
+# SIGKILL as the show makes its private directory (the working directory read-only):
+# what it leaves in $TMPDIR is swept by the next start, which finds it unlocked.
+case_killed_at_private_copy() {
+    new_case "SIGKILL as the private copy is made, then a later start"
+    chown 0 "$run" 2>/dev/null
+    chmod 555 "$run"
+    expected_snapshot=$(snapshot)
+    local tries=0 left=""
+    while [ $tries -lt 5 ] && [ -z "$left" ]; do
+        tries=$((tries + 1))
+        rm -f "$case/events"
+        mkfifo "$case/events"
+        inotifywait -m -e create --format '%f' "$tmp" >"$case/events" 2>"$case/inotify.log" &
+        watch_pid=$!
+        exec 4<"$case/events"
+        for _ in $(seq 100); do
+            grep -q 'Watches established' "$case/inotify.log" 2>/dev/null && break
+            sleep 0.05
+        done
+        (cd "$run" && TMPDIR="$tmp" as_show_user "$headless" --key 300:1 >"$case/out" 2>"$case/err") &
+        show_pid=$!
+        local name
+        while read -r -t 20 -u 4 name; do
+            if [[ $name == quillmoor-* ]]; then
+                kill -STOP "$show_pid" 2>/dev/null
+                kill -KILL "$show_pid" 2>/dev/null
+                break
+            fi
+        done
+        wait "$show_pid" 2>/dev/null
+        show_pid=""
+        stop_watching
+        left=$(ls -A "$tmp")
+    done
+    note="a directory left after $tries kill(s)"
+    if [ -z "$left" ]; then
+        # The kill never came in time: what it would have left, made by hand.
+        note="the kill never came while the directory existed in $tries tries; a leftover planted"
+        mkdir -m 700 "$tmp/quillmoor-KILLED"
+        cp "$source_dir/assets/quillmoor.s3m" "$tmp/quillmoor-KILLED/ripperss.uck"
+        chown -R "$show_uid" "$tmp/quillmoor-KILLED" 2>/dev/null
+    fi
+    sleep 2.2  # the sweep leaves directories younger than a second alone
+    umask_value=022 run_headless
+    check_outcome 0 "" "$headless_end"
+    [ -z "$(ls -A "$tmp")" ] || fail "left in \$TMPDIR: $(ls -A "$tmp")"
+    chmod 755 "$run"
     finish_case
 }
 
@@ -663,14 +748,142 @@ finish_slogan_cases() {
     done
 }
 
+# A PulseAudio server at `$1` that takes every connection and never answers; sets
+# listener_pid once the socket is there.
+start_silent_server() {
+    python3 -c '
+import os, socket, sys, time
+s = socket.socket(socket.AF_UNIX)
+s.bind(sys.argv[1])
+s.listen(16)
+open(sys.argv[1] + ".ready", "w").close()
+held = []
+while True:
+    held.append(s.accept()[0])
+' "$1" &
+    listener_pid=$!
+    for _ in $(seq 100); do
+        [ -e "$1.ready" ] && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# The sound server takes the connection and never answers, with SDL_AUDIODRIVER
+# `$1` (empty: unset, SDL's PulseAudio attempt then ALSA's default device): the
+# window comes within 2 s, one line says the show plays silently, and SIGTERM ends
+# it within a second.
+case_silent_sound_server() {
+    local driver=$1
+    new_case "a sound server that never answers, SDL_AUDIODRIVER ${driver:-unset}"
+    local socket="$work/silent-$(basename "$case").socket"
+    if ! start_silent_server "$socket"; then
+        fail "the silent server did not start"
+        finish_case
+        return
+    fi
+    expected_snapshot=$(snapshot)
+    local saved_driver=$SDL_AUDIODRIVER
+    if [ -n "$driver" ]; then export SDL_AUDIODRIVER=$driver; else unset SDL_AUDIODRIVER; fi
+    export PULSE_SERVER="unix:$socket"
+    local started
+    started=$(date +%s%N)
+    start_intro
+    export SDL_AUDIODRIVER=$saved_driver
+    unset PULSE_SERVER
+    if wait_for_window; then
+        local shown_ms=$((($(date +%s%N) - started) / 1000000))
+        note="window after $shown_ms ms"
+        [ "$shown_ms" -le 2000 ] || fail "the window took $shown_ms ms"
+        sleep 0.3
+        local asked
+        asked=$(date +%s%N)
+        kill -TERM "$show_pid"
+        wait_for_end 10
+        local ended_ms=$((($(date +%s%N) - asked) / 1000000))
+        note+=", ended $ended_ms ms after SIGTERM"
+        [ "$ended_ms" -le 1000 ] || fail "SIGTERM took $ended_ms ms"
+    else
+        fail "no window appeared"
+        wait_for_end 1
+    fi
+    kill "$listener_pid" 2>/dev/null
+    wait "$listener_pid" 2>/dev/null
+    check_outcome 143 "" "^quillmoor-intro: the sound server does not answer; the show plays silently$"
+    [ "$(grep -c . "$case/err")" = 1 ] || fail "not one line on standard error"
+    finish_case
+}
+
+# A private PulseAudio server with a null sink, its socket `$1`/native; sets
+# pulse_pid once it answers.
+start_private_pulse() {
+    mkdir -p "$1"
+    HOME="$1" XDG_RUNTIME_DIR="$1" pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no -F /dev/null \
+        --load="module-native-protocol-unix socket=$1/native auth-anonymous=1" --load=module-null-sink \
+        >"$1/log" 2>&1 &
+    pulse_pid=$!
+    for _ in $(seq 100); do
+        PULSE_SERVER="unix:$1/native" HOME="$1" pactl info >/dev/null 2>&1 && return 0
+        sleep 0.05
+    done
+    return 1
+}
+
+# The sound server killed mid-show: one line says the show plays on silently, and
+# the show goes on (SIGTERM after it still ends it with 143).
+case_sound_server_killed() {
+    new_case "the sound server killed mid-show"
+    if ! command -v pulseaudio >/dev/null; then
+        skip_case "$case_name" "no pulseaudio"
+        return
+    fi
+    local server="$work/pulse-$(basename "$case")"
+    if ! start_private_pulse "$server"; then
+        fail "the private PulseAudio server did not start: $(head -c 300 "$server/log")"
+        finish_case
+        return
+    fi
+    expected_snapshot=$(snapshot)
+    local saved_driver=$SDL_AUDIODRIVER
+    export SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$server/native"
+    HOME="$server" start_intro
+    export SDL_AUDIODRIVER=$saved_driver
+    unset PULSE_SERVER
+    if wait_for_window; then
+        sleep 2
+        [ -s "$case/err" ] && fail "the sound output did not open: $(head -c 300 "$case/err")"
+        kill -KILL "$pulse_pid"
+        wait "$pulse_pid" 2>/dev/null
+        local told=""
+        for _ in $(seq 20); do
+            grep -q 'lost' "$case/err" && { told=1; break; }
+            sleep 0.1
+        done
+        [ -n "$told" ] || fail "no line within 2 s of the server's death"
+        sleep 1
+        kill -0 "$show_pid" 2>/dev/null || fail "the show ended with its sound server"
+        kill -TERM "$show_pid"
+    else
+        fail "no window appeared"
+        kill "$pulse_pid" 2>/dev/null
+    fi
+    wait_for_end 10
+    check_outcome 143 "" "^quillmoor-intro: the sound output was lost; the show plays on silently$"
+    [ "$(grep -c . "$case/err")" = 1 ] || fail "not one line on standard error"
+    finish_case
+}
+
 # --- the table -----------------------------------------------------------------------
 case_reference
 case_read_only_directory
 case_planted_in_sticky_directory
 case_full_working_directory
 case_full_everywhere
+case_pictures_on_full_file_system
 case_umask 0277
 case_umask 0777
+case_read_only_directory_umask_0777
+case_killed_at_private_copy
 case_headless_closed_descriptors
 
 if [ -x "$intro" ] && start_display; then
@@ -690,6 +903,9 @@ if [ -x "$intro" ] && start_display; then
     case_second_signal TERM 143
     case_small_screen
     case_thread_limit
+    case_silent_sound_server ""
+    case_silent_sound_server pulseaudio
+    case_sound_server_killed
     finish_slogan_cases
 else
     skip_case "the cases in a window" "no quillmoor-intro or no virtual display"

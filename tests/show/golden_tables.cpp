@@ -136,12 +136,15 @@ const std::vector<EscapeCase>& EscapeCases() {
         {{"BackdropScene", 100, Press}},
         {{"BackdropScene", 100, Press}, {"BackdropScene", 110, 28}, {"EmblemSpinScene", 20, Press}},  // Enter after it
         {{"EmblemSpinScene", 148, Press}},
+        // A tap whose press and release arrive together still shows its press to the next test.
+        {{"EmblemSpinScene", 148, Press}, {"EmblemSpinScene", 148, Release}},
         {{"WhiteOutScene", 8, Press}},
         // The title picture: no test in its fade from white, a test in every poll of its wait.
         {{"TitlePictureScene", 5, Press}, {"TitlePictureScene", 20, Release}, {"TitlePictureScene", 100, Press}},
         {{"TitlePictureScene", 5, Press}},
         // The zoom: a test in each of its 80 frames, none in the wait after them.
         {{"ZoomScene", 40, Press}},
+        {{"ZoomScene", 40, Press}, {"ZoomScene", 40, Release}, {"ZoomScene", 40, 28}},
         {{"ZoomScene", 200, Press}, {"ZoomScene", 220, Release}, {"TitleWordsScene", 30, Press}},
         {{"ZoomScene", 200, Press}},
         // The title words: a test after every typed letter, none in the three waits.
@@ -151,10 +154,13 @@ const std::vector<EscapeCase>& EscapeCases() {
         // The title reveal has no test.
         {{"TitleRevealScene", 30, Press}, {"TitleRevealScene", 60, Release}, {"Page 1", 20, Press}},
         {{"TitleRevealScene", 30, Press}},
+        {{"TitleRevealScene", 30, Press}, {"TitleRevealScene", 30, Release}, {"Page 1", 20, Press}},
         {{"Page 3", 101, Press}},
+        {{"Page 3", 101, Press}, {"Page 3", 101, Release}},
         {{"Page 6", 300, Press}},
         // The sun object ends its run on Escape without aborting; the next page aborts.
         {{"SunObjectScene", 166, Press}},
+        {{"SunObjectScene", 100, Press}, {"SunObjectScene", 100, Release}, {"Page 7", 40, Press}},
         {{"SunObjectScene", 166, Press}, {"SunObjectScene", 167, Release}, {"Page 7", 40, Press}},
         {{"Page 7", 100, Press}},
         {{"SunObjectScene 2", 338, Press}},

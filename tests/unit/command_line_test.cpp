@@ -54,6 +54,45 @@ TEST(CommandLine, ValuesAreReadStrictly) {
     for (const char* bad : {"101", "", "+5", "-0", "5%", "1e2", "4294967296"}) EXPECT_FALSE(ReadNumber(bad, 0, 100, &n)) << bad;
 }
 
+// A message quotes an argument so that it cannot reach the terminal as anything but
+// text: control bytes (an escape sequence setting the title, a carriage return, a
+// line feed) and bytes that are not UTF-8 as \xHH, long ones cut.
+TEST(CommandLine, ArgumentsInMessagesAreEscapedAndCutShort) {
+    struct Case {
+        std::string text;
+        std::string shown;
+    };
+    const std::vector<Case> cases = {
+        {"640x480", "640x480"},
+        {"\x1b]0;x\x07", "\\x1B]0;x\\x07"},
+        {"a\rb\nc\td", "a\\x0Db\\x0Ac\\x09d"},
+        {std::string("a\0b", 3), "a\\x00b"},
+        {"\x7f", "\\x7F"},
+        {"gr\xc3\xb6\xc3\x9f\xe2\x89\xa1", "gr\xc3\xb6\xc3\x9f\xe2\x89\xa1"},       // UTF-8 letters stay
+        {"\xc2\x9b" "31m", "\\xC2\\x9B31m"},                          // a C1 control (CSI) in UTF-8
+        {"\xff\xc3", "\\xFF\\xC3"},                                   // not UTF-8, a sequence cut short
+        {"\xc0\xaf", "\\xC0\\xAF"},                                   // an overlong form
+        {std::string(100000, 'v'), std::string(60, 'v') + "... (100000 bytes)"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(ShownArgument(c.text), c.shown) << c.shown;
+    EXPECT_EQ(EscapedText(std::string(100, 'p') + "\x1b"), std::string(100, 'p') + "\\x1B");
+
+    // In the parser's lines: the unknown option, the bad value, the unexpected argument.
+    const std::vector<CommandLineOption> options = {{"level", "0..9", [](const char*) { return false; }}};
+    const struct {
+        std::vector<const char*> args;
+        std::string error;
+    } lines[] = {
+        {{"--level", "\x1b]0;x\x07"}, "bad value '\\x1B]0;x\\x07' for '--level' (0..9)"},
+        {{"--lev\rel"}, "unknown option '--lev\\x0Del'"},
+        {{"x\ny"}, "unexpected argument 'x\\x0Ay'"},
+    };
+    for (const auto& line : lines) {
+        const Arguments a("program", line.args);
+        EXPECT_EQ(ParseCommandLine(a.argc(), a.argv.data(), options), line.error);
+    }
+}
+
 TEST(CommandLine, EachArgumentIsTakenOrNamedInTheError) {
     bool quiet = false;
     std::string level;
@@ -191,9 +230,9 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         {{"--version"}, CommandLineRequest::Version, ""},
         {{"--help", "--bogus"}, CommandLineRequest::BadUsage, "unknown option '--bogus'"},
         {{"-h"}, CommandLineRequest::BadUsage, "unexpected argument '-h'"},
-        {{"--window", "640"}, CommandLineRequest::BadUsage, "bad value '640' for '--window' (WIDTHxHEIGHT)"},
-        {{"--window", "0x0"}, CommandLineRequest::BadUsage, "bad value '0x0' for '--window' (WIDTHxHEIGHT)"},
-        {{"--window", "16385x480"}, CommandLineRequest::BadUsage, "bad value '16385x480' for '--window' (WIDTHxHEIGHT)"},
+        {{"--window", "640"}, CommandLineRequest::BadUsage, "bad value '640' for '--window' (WIDTHxHEIGHT, each 32 to 16384)"},
+        {{"--window", "0x0"}, CommandLineRequest::BadUsage, "bad value '0x0' for '--window' (WIDTHxHEIGHT, each 32 to 16384)"},
+        {{"--window", "16385x480"}, CommandLineRequest::BadUsage, "bad value '16385x480' for '--window' (WIDTHxHEIGHT, each 32 to 16384)"},
         {{"--window"}, CommandLineRequest::BadUsage, "'--window' needs a value (WIDTHxHEIGHT)"},
         {{"--volume", "101"}, CommandLineRequest::BadUsage, "bad value '101' for '--volume' (0..100)"},
         {{"--volume", "-1"}, CommandLineRequest::BadUsage, "bad value '-1' for '--volume' (0..100)"},

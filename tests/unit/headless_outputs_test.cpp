@@ -51,12 +51,17 @@ protected:
     }
     // Runs quillmoor-headless in the working directory with the arguments (each
     // quoted once for the shell).
-    Outcome Headless(const std::vector<std::string>& args) {
+    // Standard output goes to `out`: a file of the test's own by default, or a
+    // shell redirection or pipe ("> /dev/full", "| head -c0").
+    Outcome Headless(const std::vector<std::string>& args, const std::string& out = "") {
         std::string command = "cd '" + work.string() + "' && '" + kHeadless + "'";
         for (const std::string& arg : args) command += " '" + arg + "'";
-        command += " > '" + (work / "stdout.txt").string() + "' 2> '" + (work / "stderr.txt").string() + "'";
+        command += " 2> '" + (work / "stderr.txt").string() + "'";
+        if (out.empty()) command += " > '" + (work / "stdout.txt").string() + "'";
+        else if (out[0] == '|') command = "set -o pipefail; " + command + " " + out;
+        else command += " " + out;
         Outcome run;
-        const int status = std::system(command.c_str());
+        const int status = std::system(("bash -c \"" + command + "\"").c_str());
         run.status = (status != -1 && WIFEXITED(status)) ? WEXITSTATUS(status) : -1;
         run.out = ReadText(work / "stdout.txt");
         run.err = ReadText(work / "stderr.txt");
@@ -177,6 +182,57 @@ TEST_F(HeadlessOutputs, ABadCommandLineMakesNothingAndHelpAndVersionAnswer) {
     EXPECT_EQ(version.out, "quillmoor-headless " QUILLMOOR_VERSION "\n");
     EXPECT_TRUE(version.err.empty()) << version.err;
     EXPECT_EQ(Listing(), (std::vector<std::string>{"dir", "file"}));
+}
+
+// Two outputs that would land in one file are refused before anything is rendered,
+// whichever way the second names it.
+TEST_F(HeadlessOutputs, TwoOutputsInOneFileAreRefusedWithStatusTwo) {
+    std::ofstream(work / "dir/old.wav") << "old";
+    fs::create_symlink("dir/old.wav", work / "link.wav");
+    const std::vector<std::vector<std::string>> cases = {
+        {"--wav", "music.wav", "--hashes", "music.wav"},
+        {"--wav", "music.wav", "--hashes", "./dir/../music.wav"},
+        {"--wav", "dir/old.wav", "--hashes", "link.wav"},
+        {"--png-dir", "pictures", "--refresh", "140", "--hashes", "pictures/refresh-000140.png"},
+        {"--png-dir", "pictures", "--every", "70", "--wav", "./pictures/refresh-000210.png"},
+    };
+    for (const auto& args : cases) {
+        const std::string shown = args.back();
+        const Outcome run = Headless(args);
+        EXPECT_EQ(run.status, 2) << shown << ": " << run.err;
+        EXPECT_EQ(std::count(run.err.begin(), run.err.end(), '\n'), 1) << shown << ": " << run.err;
+        EXPECT_NE(run.err.find(shown), std::string::npos) << shown << ": " << run.err;
+        EXPECT_TRUE(run.out.empty()) << shown << ": the show ran";
+        EXPECT_FALSE(fs::exists(work / "music.wav")) << shown << ": an output was made";
+        EXPECT_FALSE(fs::exists(work / "pictures")) << shown << ": an output was made";
+        EXPECT_EQ(ReadText(work / "dir/old.wav"), "old") << shown;
+    }
+    // A picture the run does not write, and a device, are no collision.
+    const Outcome apart = Headless({"--png-dir", "pictures", "--refresh", "140", "--hashes", "pictures/refresh-000141.png",
+                                    "--key", "200:1", "--wav", "/dev/null"});
+    EXPECT_EQ(apart.status, 0) << apart.err;
+    EXPECT_TRUE(fs::is_regular_file(work / "pictures/refresh-000141.png"));
+}
+
+// The slogan, or the music sent to standard output, that cannot be written there is
+// said in one line with status 1: never a silent 0, never death by SIGPIPE (141).
+TEST_F(HeadlessOutputs, AStandardOutputThatCannotBeWrittenIsStatusOne) {
+    struct Case {
+        std::vector<std::string> args;
+        std::string out;
+        const char* reason;
+    };
+    const std::vector<Case> cases = {
+        {{}, "> /dev/full", "cannot write to standard output: No space left on device"},
+        {{}, "| head -c0", "cannot write to standard output: Broken pipe"},
+        {{"--wav", "/dev/stdout"}, "| head -c0", "cannot write /dev/stdout: Broken pipe"},
+    };
+    for (const Case& c : cases) {
+        const Outcome run = Headless(c.args, c.out);
+        EXPECT_EQ(run.status, 1) << c.out << ": " << run.err;
+        EXPECT_NE(run.err.find(std::string("quillmoor-headless: ") + c.reason + "\n"), std::string::npos)
+            << c.out << ": " << run.err;
+    }
 }
 
 TEST_F(HeadlessOutputs, TheMusicGoesThroughALinkAndIntoAPipeWithoutReplacingThem) {

@@ -1,6 +1,8 @@
 // The temporary module copy: where it goes, that the player loads exactly the bytes
 // the show wrote, and that the scrub removes the show's own copy and nothing else.
 // (Faults that need another user or a small file system: tests/hostile/.)
+#include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -171,6 +173,61 @@ TEST_F(ModuleCopyTest, ShowPlaysFromThePrivateDirectoryAndLeavesNothing) {
     EXPECT_GE(r.result.refreshes, 300u);
     EXPECT_TRUE(temporary.Entries().empty());
     EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"ripperss.uck"}));
+}
+
+// What shows killed while their copy existed left in $TMPDIR goes at the next start
+// that uses it; a show that still runs (its directory locked), one that has only
+// just made its directory, and a directory holding anything else are left alone.
+TEST_F(ModuleCopyTest, AStartSweepsTheDirectoriesOfShowsThatNoLongerRun) {
+    std::filesystem::create_directory("ripperss.uck");
+    struct Left {
+        const char* name;
+        bool old;         // made more than a second ago
+        bool locked;      // its show still runs
+        const char* other;  // another file beside the copy, or null
+        mode_t mode;
+        bool swept;
+    };
+    const Left left[] = {
+        {"quillmoor-dead01", true, false, nullptr, 0700, true},
+        {"quillmoor-dead02", true, false, nullptr, 0000, true},  // killed before its mode was set (umask 0777)
+        {"quillmoor-alive1", true, true, nullptr, 0700, false},
+        {"quillmoor-young1", false, false, nullptr, 0700, false},
+        {"quillmoor-other1", true, false, "notes", 0700, false},
+        {"quillmoor-longer-name", true, false, nullptr, 0700, false},
+    };
+    std::vector<int> locks;
+    for (const Left& l : left) {
+        const std::filesystem::path d = temporary.path / l.name;
+        std::filesystem::create_directory(d);
+        std::ofstream(d / "ripperss.uck") << Module;
+        if (l.other) std::ofstream(d / l.other) << "kept";
+        if (l.locked) {
+            locks.push_back(open(d.c_str(), O_RDONLY | O_DIRECTORY));
+            ASSERT_EQ(flock(locks.back(), LOCK_EX | LOCK_NB), 0);
+        }
+        chmod(d.c_str(), l.mode);
+        if (l.old) {
+            const timespec times[2] = {{time(nullptr) - 10, 0}, {time(nullptr) - 10, 0}};
+            utimensat(AT_FDCWD, d.c_str(), times, 0);
+        }
+    }
+    // The directories' change times are now: the sweep looks at the later of the two.
+    sleep(2);
+    for (const Left& l : left) {
+        if (l.old) continue;
+        const timespec times[2] = {{0, UTIME_NOW}, {0, UTIME_NOW}};
+        utimensat(AT_FDCWD, (temporary.path / l.name).c_str(), times, 0);
+    }
+    WriteModuleFile();
+    ASSERT_EQ(TempModuleFault(), 0) << TempModuleFaultDetail();
+    ScrubTempFile();
+    for (const Left& l : left) {
+        const std::filesystem::path d = temporary.path / l.name;
+        EXPECT_EQ(!std::filesystem::exists(d), l.swept) << l.name;
+        chmod(d.c_str(), 0700);
+    }
+    for (const int fd : locks) close(fd);
 }
 
 TEST_F(ModuleCopyTest, NoPlaceAnywhereTakesTheErrorEndNamingTheCause) {

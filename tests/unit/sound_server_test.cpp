@@ -1,6 +1,7 @@
 // Asking which server answers for SDL's PulseAudio driver happens while the show
 // starts, so a server that is gone or never answers must cost at most the time
-// allowed, and count as PulseAudio's own behaviour.
+// allowed, and tell the two apart: no server lets SDL try its other drivers, a
+// silent one means no sound at all.
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
@@ -61,27 +62,29 @@ private:
 struct ServerCase {
     const char* name;
     bool listening;  // a socket is there, and it never answers
+    SoundServerAnswer answer;
 };
 
 void PrintTo(const ServerCase& c, std::ostream* out) { *out << c.name; }
 
 class SoundServer : public testing::TestWithParam<ServerCase> {};
 
-TEST_P(SoundServer, NoAnswerIsPulseAudioWithinTheTimeAllowed) {
+TEST_P(SoundServer, NoAnswerIsToldWithinTheTimeAllowed) {
     ServerUnderTest server;
     if (GetParam().listening) server.ListenSilently();
     server.PointAt(server.SocketPath());
-    auto answer = std::async(std::launch::async, SoundServerIsPipeWire, 100u);
+    auto answer = std::async(std::launch::async, AskSoundServer, 100u);
     // Far beyond the 100 ms allowed: only a question that ignores its deadline hangs here.
     if (answer.wait_for(std::chrono::seconds(20)) != std::future_status::ready) {
         ADD_FAILURE() << "the question did not give up";
         std::_Exit(1);
     }
-    EXPECT_FALSE(answer.get());
+    EXPECT_EQ(answer.get(), GetParam().answer);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, SoundServer,
-                         testing::Values(ServerCase{"NothingListens", false}, ServerCase{"NeverAnswers", true}),
+                         testing::Values(ServerCase{"NothingListens", false, SoundServerAnswer::None},
+                                         ServerCase{"NeverAnswers", true, SoundServerAnswer::Silent}),
                          [](const testing::TestParamInfo<ServerCase>& info) { return std::string(info.param.name); });
 
 }  // namespace

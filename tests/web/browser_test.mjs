@@ -6,8 +6,9 @@
 //     reads music positions that advance at the module's tempo and start each scene
 //     where the headless program does, and ends on Escape with nothing printed;
 //  3. a whole real-time show ends by itself with a slogan in the console line;
-//  4. without audio worklets the page says so and plays silently on its own clock,
-//     and without WebAssembly it says so and offers no start.
+//  4. without audio worklets the page says so and plays silently on its own clock
+//     (and an Escape tap of no length ends it), and without WebAssembly it says so
+//     and offers no start.
 // Usage: node browser_test.mjs --page DIR --headless PATH/quillmoor-headless [--shots DIR]
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -185,8 +186,11 @@ async function withoutSound() {
     check(/No sound: .*plays silently/.test(later.message) && Math.abs(rate / RowsPerSecond - 1) < 0.1,
           'without audio worklets: a message, and the music\'s timing followed silently',
           `"${later.message}", ${rate.toFixed(2)} rows a second`);
+    // A tap of no length, its release right behind its press: the next Escape test still sees the press.
     await page.key('keyDown', 'Escape', 'Escape', 27);
-    await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
+    await page.key('keyUp', 'Escape', 'Escape', 27);
+    await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after an Escape tap');
+    check(await page.evaluate('quillmoor.exitStatus') === 0, 'an Escape tap of no length ends the show with status 0');
 }
 
 async function withoutWebAssembly() {

@@ -5,7 +5,8 @@
 #    black, and (when quillmoor-headless is built beside the program) the picture
 #    equals the headless platform's refresh of the same moment, pixel for pixel;
 #  - Escape sent to the window ends the show with status 0, nothing on standard
-#    output and no file left behind;
+#    output and no file left behind; so does a tap whose press and release come
+#    together (no delay, or sent to the window as X events);
 #  - closing the window ends it with status 0, SIGTERM with 143 and SIGINT with
 #    130, each with nothing left;
 #  - with no display, or one that cannot be reached, it says so on standard error
@@ -179,7 +180,8 @@ done <<EOF
 --fullscreen --help|0|usage: .*|
 --bogus|2||quillmoor-intro: unknown option '--bogus' usage: quillmoor-intro \[--fullscreen\] .*
 --help --bogus|2||$usage_pattern
---window 640|2||quillmoor-intro: bad value '640' for '--window' \(WIDTHxHEIGHT\) usage: .*
+--window 640|2||quillmoor-intro: bad value '640' for '--window' \(WIDTHxHEIGHT, each 32 to 16384\) usage: .*
+--window 10x10|2||quillmoor-intro: bad value '10x10' for '--window' \(WIDTHxHEIGHT, each 32 to 16384\) usage: .*
 --volume 101|2||quillmoor-intro: bad value '101' for '--volume' \(0\.\.100\) usage: .*
 --volume|2||quillmoor-intro: '--volume' needs a value \(0\.\.100\) usage: .*
 --mute=yes|2||$usage_pattern
@@ -239,6 +241,28 @@ else
 fi
 [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
 show_pid=""
+
+# --- a quick tap of Escape -----------------------------------------------------------------
+# Its press and release reach the window together: typed with no delay into the
+# focused window (as input tools and remote desktops send keys), and sent to the
+# window as X events. The show still sees the press at its next test and ends.
+for how in "no delay" "window event"; do
+    start_show
+    if ! wait_for_window; then
+        fail "Escape tap, $how: no Quillmoor window appeared"; cat "$work/stderr"
+        continue
+    fi
+    sleep_until_shown_for 5000
+    if [ "$how" = "no delay" ]; then
+        xdotool windowfocus --sync "$window_id" 2>/dev/null
+        xdotool key --delay 0 Escape
+    else
+        xdotool key --window "$window_id" --delay 0 Escape
+    fi
+    expect_clean_end "Escape tap, $how" 0
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+    show_pid=""
+done
 
 # --- the start size and full screen ------------------------------------------------------
 # --window 640x480: exactly 4:3, so the picture fills it; --fullscreen: the window
