@@ -2,10 +2,12 @@
 # starts a private virtual X display.
 # start_xvfb WORKDIR SIZE  starts Xvfb at SIZE (e.g. 1920x1080x24), sets xvfb_pid and
 # DISPLAY, and clears the variables that would send SDL elsewhere; returns 1 (with
-# Xvfb's log on stderr) if no display came up within 10 s.
+# Xvfb's log on stderr) if no display came up within 10 s. -noreset: by default the
+# server resets whenever its last client leaves, and a client connecting meanwhile
+# (the next program a test starts) is dropped half-way through its set-up.
 start_xvfb() {
     local work=$1 size=$2
-    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp 3>"$work/display" 2>"$work/xvfb.log" &
+    Xvfb -displayfd 3 -screen 0 "$size" -nolisten tcp -noreset 3>"$work/display" 2>"$work/xvfb.log" &
     xvfb_pid=$!
     for _ in $(seq 100); do
         [ -s "$work/display" ] && break

@@ -9,9 +9,11 @@ var QuillmoorMusic = {
     worklet: false,     // the worklet plays the music
     problem: '',        // why there is no sound, for the page's message
     pendingLoad: null,  // resolves with the worklet's verdict on the module
+    toPlay: false,      // a module is loaded in the worklet and waits for the show's first refresh
     previous: null,     // the worklet's last stamp
     firstFrame: -1,     // the context frame the music started at
     lastHeard: 0,
+    worstStampLateMs: -Infinity,  // how long after its frame was heard a stamp came in, at worst
 
     // Starts the sound; must run inside the viewer's click. Resolves either way:
     // without sound the show plays silently.
@@ -54,10 +56,12 @@ var QuillmoorMusic = {
 
     fromWorklet(message) {
         if (message.type === 'loaded') {
+            this.toPlay = message.channels >= 0;
             if (this.pendingLoad) this.pendingLoad(message.channels);
             this.pendingLoad = null;
         } else if (message.type === 'stamp') {
             // The worklet tells only changes: the chunk before this one still had the previous stamp.
+            this.worstStampLateMs = Math.max(this.worstStampLateMs, (this.heardFrame() - message.end) / 44.1);
             const previous = this.previous;
             if (previous) _WebMusicStampArrived(message.end - 64, previous.position, previous.row, previous.pattern);
             else this.firstFrame = message.end - 64;
@@ -68,6 +72,7 @@ var QuillmoorMusic = {
 
     // The module to libopenmpt; resolves with the channel count, or -1.
     async load(bytes, onDemand) {
+        this.toPlay = false;
         this.previous = null;
         this.firstFrame = -1;
         if (onDemand) {
@@ -85,6 +90,15 @@ var QuillmoorMusic = {
                 resolve(-1);
             }, 5000);
         });
+    },
+
+    // The show's refresh after the load: the music starts with it. Started at the load
+    // instead, it would run ahead of the show by however long the worklet's answer took
+    // to come back and wake the show.
+    refreshSampled() {
+        if (!this.toPlay) return;
+        this.toPlay = false;
+        this.post({type: 'play'});
     },
 
     renderTo(frames) {
@@ -112,6 +126,19 @@ var QuillmoorMusic = {
         seconds = Math.min(seconds, context.currentTime);
         this.lastHeard = Math.max(this.lastHeard, Math.floor(seconds * context.sampleRate));
         return this.lastHeard;
+    },
+
+    // For the page's tests: how the heard estimate stood, in milliseconds: the worst
+    // stamp lateness so far, the output timestamp's context time against currentTime,
+    // its age, and the latencies the context reports.
+    clockDetail() {
+        const context = this.context;
+        if (!context) return null;
+        const stamp = context.getOutputTimestamp ? context.getOutputTimestamp() : {contextTime: NaN, performanceTime: 0};
+        const ms = x => Math.round(x * 10) / 10;
+        return {stampLate: ms(this.worstStampLateMs), outputBehindCurrent: ms((context.currentTime - stamp.contextTime) * 1000),
+                stampAge: stamp.performanceTime > 0 ? ms(performance.now() - stamp.performanceTime) : null,
+                latencies: ms(((context.baseLatency || 0) + (context.outputLatency || 0)) * 1000)};
     },
 
     // For the page's own diagnostics: frames of the music heard so far (-1 before it starts).

@@ -101,7 +101,9 @@ export async function createRenderer() {
 }
 
 // --- the audio worklet ---------------------------------------------------------
-// Messages in: {type: 'load', bytes}, {type: 'volume', volume}, {type: 'stop'}.
+// Messages in: {type: 'load', bytes}, {type: 'play'}, {type: 'volume', volume},
+// {type: 'stop'}. A loaded module plays only from the 'play' on (the page sends it
+// at the show's first refresh); until then the output is silent.
 // Messages out: {type: 'ready'} or {type: 'failed'} once libopenmpt is up;
 // {type: 'loaded', channels} (-1: libopenmpt rejects the module); {type: 'stamp',
 // end, position, row, pattern} for the first chunk and whenever a chunk ends on a
@@ -111,6 +113,7 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
         constructor() {
             super();
             this.renderer = null;
+            this.playing = false;
             this.last = '';
             this.port.onmessage = event => this.take(event.data);
             createRenderer().then(renderer => {
@@ -129,7 +132,10 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
                     console.error('quillmoor-music: ' + error);
                 }
                 this.last = '';
+                this.playing = false;
                 this.port.postMessage({type: 'loaded', channels});
+            } else if (message.type === 'play') {
+                this.playing = true;
             } else if (message.type === 'volume') {
                 this.renderer.setVolume(message.volume);
             } else if (message.type === 'stop') {
@@ -139,7 +145,7 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
 
         process(inputs, outputs) {
             const out = outputs[0];
-            if (!this.renderer || !this.renderer.module || out.length === 0) return true;
+            if (!this.renderer || !this.renderer.module || !this.playing || out.length === 0) return true;
             const left = out[0], right = out[1] || new Float32Array(left.length);
             const start = currentFrame;
             this.renderer.render(left.length, left, right, (done, position, row, pattern) => {

@@ -253,35 +253,45 @@ bool IsInvisibleDriver(const char* name) {
                     std::strcmp(name, "evdev") == 0);
 }
 
-// Why no visible driver started: each one tried again alone, with SDL's own reason,
-// and the display variables that would have led to one.
-std::string NoDisplayReasons() {
-    std::string reasons;
+// The display variables that would have led to a visible driver, for the reason.
+std::string DisplayVariables() {
+    const char* x11 = std::getenv("DISPLAY");
+    const char* wayland = std::getenv("WAYLAND_DISPLAY");
+    if ((!x11 || !*x11) && (!wayland || !*wayland)) return "neither DISPLAY nor WAYLAND_DISPLAY is set";
+    return std::string("DISPLAY is '") + (x11 ? x11 : "") + "', WAYLAND_DISPLAY '" + (wayland ? wayland : "") + "'";
+}
+
+// Each visible driver by name, in SDL's order; the first that starts is kept. An X
+// server that drops a connection while it is being set up makes SDL's own pass fall
+// through to an invisible driver though the display is there, and a second try
+// finds it. False with each driver's reason, and the display variables, when none
+// starts.
+bool StartVisibleDriverByName(std::string& reasons) {
     for (int i = 0; i < SDL_GetNumVideoDrivers(); ++i) {
         const char* name = SDL_GetVideoDriver(i);
         if (!name || IsInvisibleDriver(name)) continue;
-        SDL_SetHint(SDL_HINT_VIDEODRIVER, name);
+        const std::string driver = name;  // SDL's own text, not to be held across its calls
+        SDL_SetHint(SDL_HINT_VIDEODRIVER, driver.c_str());
         const bool started = SDL_InitSubSystem(SDL_INIT_VIDEO) == 0;
+        const std::string why = started ? "" : SDL_GetError();  // SDL's reason names the driver
+        SDL_ResetHint(SDL_HINT_VIDEODRIVER);
+        if (started) return true;
         if (!reasons.empty()) reasons += ", ";
-        reasons += started ? std::string(name) + " started only when tried alone" : SDL_GetError();
-        if (started) SDL_QuitSubSystem(SDL_INIT_VIDEO);
+        reasons += why;
     }
-    SDL_ResetHint(SDL_HINT_VIDEODRIVER);
-    const char* x11 = std::getenv("DISPLAY");
-    const char* wayland = std::getenv("WAYLAND_DISPLAY");
     if (!reasons.empty()) reasons += "; ";
-    if ((!x11 || !*x11) && (!wayland || !*wayland)) reasons += "neither DISPLAY nor WAYLAND_DISPLAY is set";
-    else reasons += std::string("DISPLAY is '") + (x11 ? x11 : "") + "', WAYLAND_DISPLAY '" + (wayland ? wayland : "") + "'";
-    return reasons;
+    reasons += DisplayVariables();
+    return false;
 }
 
-// SDL video on a real display. SDL falls back to its invisible drivers when there
-// is no display; those count only when asked for by name (SDL_VIDEODRIVER).
+// SDL video on a real display. SDL falls back to its invisible drivers when it finds
+// no display; those count only when asked for by name (SDL_VIDEODRIVER).
 bool StartVideo() {
     if (SDL_Init(SDL_INIT_VIDEO) != 0) return false;
     if (!IsInvisibleDriver(SDL_GetCurrentVideoDriver()) || SDL_GetHint(SDL_HINT_VIDEODRIVER)) return true;
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
-    const std::string reasons = NoDisplayReasons();
+    std::string reasons;
+    if (StartVisibleDriverByName(reasons)) return true;
     SDL_SetError("no display found (%s)", reasons.c_str());
     return false;
 }

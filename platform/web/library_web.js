@@ -13,6 +13,6 @@ mergeInto(LibraryManager.library, {
     WebShowEnded: function(status) { QuillmoorPage.ended(status); },
     WebWallCentiseconds: function() { return Math.floor(Date.now() / 10) % 4294967296; },
     WebSceneStarted: function(name, refresh) { QuillmoorPage.sceneStarted(UTF8ToString(name), refresh); },
-    WebRefreshSampled: function(number, lateMs) { QuillmoorPage.refreshSampled(number, lateMs); },
+    WebRefreshSampled: function(number, lateMs, changed) { QuillmoorPage.refreshSampled(number, lateMs, changed !== 0); },
     WebTestRefreshHash: function(number, hash) { QuillmoorPage.test.hashes[number] = UTF8ToString(hash); },
 });

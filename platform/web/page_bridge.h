@@ -24,8 +24,9 @@ double WebWallCentiseconds();
 // A scene starts (for the page's state and its tests); refresh: the refreshes
 // sampled so far in the test mode, -1 in real time (the page counts them itself).
 void WebSceneStarted(const char* name, double refresh);
-// Real time: refresh `number` was sampled for presentation, `lateMs` after its pulse started.
-void WebRefreshSampled(double number, double lateMs);
+// Real time: refresh `number` was sampled for presentation, `lateMs` after its pulse
+// started; `changed` when it shows another picture than the refresh sampled before.
+void WebRefreshSampled(double number, double lateMs, int changed);
 // Test mode: the hash of refresh `number`.
 void WebTestRefreshHash(double number, const char* hash);
 

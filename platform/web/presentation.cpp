@@ -23,9 +23,9 @@ uint32_t Rgba[Width * Height];
 // then leaves its canvas as it is. Pulse 0 samples only the blank display before
 // refresh 0, which the page hears of as refresh -1.
 void SampleNewestRefresh(uint64_t pulse, uint64_t lateNs) {
-    HandOver.HandOverDisplay();
+    const bool changed = HandOver.HandOverDisplay();
     const double number = pulse == 0 ? -1.0 : static_cast<double>(RefreshOfPulse(pulse));
-    WebRefreshSampled(number, static_cast<double>(lateNs) / 1e6);
+    WebRefreshSampled(number, static_cast<double>(lateNs) / 1e6, changed ? 1 : 0);
 }
 
 bool NewestRefreshShowsDisplay() { return HandOver.DisplayHandedOver(); }

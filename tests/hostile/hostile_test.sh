@@ -316,6 +316,14 @@ case_read_only_directory_umask_0777() {
     finish_case
 }
 
+# Ends the watch a case started on descriptor 4 (inotifywait).
+stop_watching() {
+    exec 4<&-
+    kill "$watch_pid" 2>/dev/null
+    wait "$watch_pid" 2>/dev/null
+    watch_pid=""
+}
+
 # SIGKILL as the show makes its private directory (the working directory read-only):
 # what it leaves in $TMPDIR is swept by the next start, which finds it unlocked.
 case_killed_at_private_copy() {
@@ -371,6 +379,12 @@ case_umask() {
     expected_snapshot=$(snapshot)
     umask_value=$1 run_headless
     check_outcome 0 "" "$headless_end"
+    # The recording follows the umask (mode 0000 under 0777, which its owner cannot
+    # read either): its mode is checked, then it is made readable for the comparison.
+    local mode
+    mode=$(stat -c %a "$music")
+    [ "$mode" = "$(printf '%o' $((0666 & ~$1)))" ] || fail "the recording has mode $mode under umask $1"
+    chmod u+r "$music"
     check_music
     finish_case
 }
@@ -383,43 +397,6 @@ case_headless_closed_descriptors() {
     descriptors=012 run_headless whole
     check_outcome 0 - ""
     finish_case
-}
-
-# --- timing a fault to the moment the copy exists ------------------------------------
-# Watches $run for new entries (inotify); the events arrive on descriptor 4.
-watch_creations() {
-    mkfifo "$case/events"
-    inotifywait -m -e create --format '%f' "$run" >"$case/events" 2>"$case/inotify.log" &
-    watch_pid=$!
-    exec 4<"$case/events"
-    for _ in $(seq 100); do
-        grep -q 'Watches established' "$case/inotify.log" 2>/dev/null && return 0
-        sleep 0.05
-    done
-    fail "inotifywait did not start: $(cat "$case/inotify.log")"
-    return 1
-}
-
-stop_watching() {
-    exec 4<&-
-    kill "$watch_pid" 2>/dev/null
-    wait "$watch_pid" 2>/dev/null
-    watch_pid=""
-}
-
-# Freezes the show (SIGSTOP) as soon as "ripperss.uck" is created; sets caught=1
-# when the copy was still there at that moment.
-freeze_at_copy() {
-    caught=0
-    local name
-    while read -r -t 20 -u 4 name; do
-        if [ "$name" = ripperss.uck ]; then
-            kill -STOP "$show_pid" 2>/dev/null
-            [ -e "$run/ripperss.uck" ] && caught=1
-            return 0
-        fi
-    done
-    return 1
 }
 
 # --- the program in a window ------------------------------------------------------------
@@ -581,32 +558,25 @@ case_renamed_over_copy() {
 }
 
 # SIGHUP or SIGQUIT while the copy exists: the show ends like on SIGTERM, with
-# status 128 + signal and the copy removed.
+# status 128 + signal and the copy removed. The show is held with its copy written
+# (stalled on its first warning), so the signal comes while the copy exists however
+# busy the machine is; the quit is taken once the show goes on.
 case_signal_at_copy() {
     local signal=$1 want=$2
     new_case "SIG$signal while the copy exists"
-    local tries=0 hits=0
-    while [ $tries -lt 3 ]; do
-        tries=$((tries + 1))
-        rm -f "$case/events"
-        expected_snapshot=$(snapshot)
-        watch_creations || break
-        start_intro
-        if freeze_at_copy; then
-            kill -"$signal" "$show_pid"
-            kill -CONT "$show_pid" 2>/dev/null
-        else
-            fail "the copy was never created"
-        fi
-        wait_for_end 10
-        stop_watching
-        hits=$((hits + caught))
-        check_outcome "$want" "" "$intro_warning"
-        [ -n "$case_failed" ] && break
-        [ "$caught" = 1 ] && break
-    done
-    note="the copy existed at the signal in $hits of $tries tries"
-    [ "$hits" = 0 ] && fail "the signal never arrived while the copy existed"
+    expected_snapshot=$(snapshot)
+    stall_standard_error
+    start_intro
+    if wait_for_copy; then
+        kill -"$signal" "$show_pid"
+        [ -e "$run/ripperss.uck" ] || fail "the copy was gone at the signal"
+    else
+        fail "the copy never appeared"
+    fi
+    release_standard_error
+    wait_for_end 10
+    wait "$drain_pid"
+    check_outcome "$want" "" "$intro_warning"
     finish_case
 }
 
@@ -621,10 +591,8 @@ case_second_signal() {
     stall_standard_error
     start_intro
     wait_for_copy || fail "the copy never appeared"
-    sleep 0.3
     kill -"$signal" "$show_pid"
-    sleep 0.3
-    kill -"$signal" "$show_pid"  # within the second: ignored
+    kill -"$signal" "$show_pid"  # at once, well within the second: ignored
     sleep 1.0
     kill -0 "$show_pid" 2>/dev/null || fail "the show ended before the second signal after the first second"
     [ -e "$run/ripperss.uck" ] || fail "the copy was gone before the second signal"

@@ -59,17 +59,15 @@ check_tree() {
 $(cat "$work/tree.diff")"
 }
 
-# The options a program reports: its --help when it has one, else the usage its
-# argument check prints. quillmoor-intro without a --help would open its window,
-# so it is asked only when it knows the option.
+# The options a program reports in its --help: every program takes --help (and
+# without it quillmoor-intro would open its window), and a help that fails or names
+# no option is a failure, not an empty list that leaves nothing to compare.
 reported_options() {
-  local program=$1 ask
-  if grep -aq -- '--help' "$program"; then ask=--help
-  elif [ "$(basename "$program")" != quillmoor-intro ]; then ask=--no-such-option
-  else return 0
-  fi
-  (cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$program" "$ask" 2>&1 || true) |
-    grep -o -- '--[a-z][a-z-]*' | grep -vx -- --no-such-option | sort -u
+  local program=$1 help
+  help=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$program" --help 2>&1) ||
+    fail "$program --help failed: $help"
+  grep -o -- '--[a-z][a-z-]*' <<<"$help" | sort -u | grep . ||
+    fail "$program --help names no option: $help"
 }
 
 # A PNG's width, height and colour type from its header.
@@ -79,7 +77,7 @@ png_header() {
 
 # The data files under a prefix: desktop entry, metainfo, icons, manual pages.
 check_data() {
-  local root=$1 bindir=$2 page program option size
+  local root=$1 bindir=$2 page program option options size
   local desktop=$root/share/applications/$app_id.desktop
   local metainfo=$root/share/metainfo/$app_id.metainfo.xml
 
@@ -104,7 +102,8 @@ check_data() {
     [ -z "$warnings" ] || fail "man $page warns: $warnings"
     zcat "$page" | sed 's/\\-/-/g' >"$work/page.roff"
     grep -q "^\.SH NAME" "$work/page.roff" || fail "$page has no NAME section"
-    for option in $(reported_options "$root/$bindir/$program"); do
+    options=$(reported_options "$root/$bindir/$program") || exit 1  # its reason is printed
+    for option in $options; do
       grep -q -- "$option\b" "$work/page.roff" || fail "$program reports $option, its manual page does not describe it"
     done
   done
@@ -114,14 +113,10 @@ check_data() {
 check_programs() {
   local bindir=$1 program line
   for program in "${programs[@]}"; do
-    if grep -aq -- '--version' "$bindir/$program"; then
-      line=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$bindir/$program" --version) ||
-        fail "$bindir/$program --version failed"
-      [ "$(wc -l <<<"$line")" = 1 ] && grep -q -- "$version" <<<"$line" ||
-        fail "$bindir/$program --version printed '$line', not one line with $version"
-    else
-      note "skipped: $program does not take --version yet"
-    fi
+    line=$(cd "$work" && env -u DISPLAY -u WAYLAND_DISPLAY timeout 20 "$bindir/$program" --version) ||
+      fail "$bindir/$program --version failed"
+    [ "$(wc -l <<<"$line")" = 1 ] && grep -q -- "$version" <<<"$line" ||
+      fail "$bindir/$program --version printed '$line', not one line with $version"
   done
 
   local empty=$work/empty

@@ -168,9 +168,16 @@ const std::vector<EscapeCase>& EscapeCases() {
         {{"FadeOutScene", 5, Press}, {"FadeOutScene", 20, Release}, {"Page 8", 30, Press}},
         {{"Page 9", 200, Press}},
         {{"Page 10", 50, Press}},
-        // The finale tests after setting the ramp, after the forward run and after the backward run.
+        // The finale tests after setting the ramp, after the forward run and after the
+        // backward run of each 21-frame cycle: a press in a forward run aborts at its
+        // end, one in a backward run at the cycle's end, in the first cycle and in the
+        // middle; one in the last cycle's backward run only by that cycle's last test
+        // (the closing fade after it has none). The tests after the ramp and after the
+        // backward run come at one moment (no wait between), so no press tells them apart.
         {{"FinaleScene", 3, Press}},
+        {{"FinaleScene", 12, Press}},
         {{"FinaleScene", 1020, Press}},
+        {{"FinaleScene", 2030, Press}},
         // The closing fade has no test: the show ends normally.
         {{"ClosingFadeScene", 10, Press}},
     };

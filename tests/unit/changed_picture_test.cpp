@@ -170,4 +170,45 @@ TEST(ChangedPicture, OnePixelDrawsOnlyTheRectangleThatShowsIt) {
     EXPECT_GT(drawn, 0);
 }
 
+// Each channel against the palette, by a conversion of the test's own: every entry
+// with red, green and blue apart, the window's pixels (a whole draw, then one that
+// receives only a changed panel) hold (c * 255 + 31) / 63 of the entry's own red in
+// bits 16..23, green in 8..15 and blue in 0..7, and nothing above.
+TEST(ChangedPicture, EachChannelShowsItsOwnDacComponent) {
+    auto picture = std::make_unique<ChangedPicture>();
+    ResetPicture(*picture);
+    Refresh r{};
+    for (int i = 0; i < 256; ++i) {
+        r.dac[3 * i] = static_cast<uint8_t>(i % 64);
+        r.dac[3 * i + 1] = static_cast<uint8_t>((i * 7 + 21) % 64);
+        r.dac[3 * i + 2] = static_cast<uint8_t>((i * 13 + 42) % 64);
+    }
+    for (int y = 0; y < 200; ++y)
+        for (int x = 0; x < 320; ++x) r.screen[320 * y + x] = static_cast<uint8_t>(x + y);
+    r.maxScanLine = 1;
+    const auto expectedPixel = [&](int entry) {
+        const auto to8 = [](int c) { return static_cast<uint32_t>((c * 255 + 31) / 63); };
+        return to8(r.dac[3 * entry]) << 16 | to8(r.dac[3 * entry + 1]) << 8 | to8(r.dac[3 * entry + 2]);
+    };
+    const int w = 640, h = 480;  // two window pixels per column, 1.2 per scan line
+    std::vector<uint32_t> frame(static_cast<size_t>(w) * h, 0xDEADBEEF);
+    const auto checkFrame = [&](const char* what) {
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const int entry = r.screen[320 * (y * 400 / h / 2) + x * 320 / w];
+                ASSERT_EQ(frame[static_cast<size_t>(y) * w + x], expectedPixel(entry))
+                    << what << ": window pixel " << x << "," << y << ", palette entry " << entry;
+            }
+    };
+    ASSERT_TRUE(TakeRefresh(*picture, r));
+    DrawPicture(*picture, true, frame.data(), w, w, h);
+    ForgetChanges(*picture);
+    checkFrame("whole draw");
+    for (int y = 20; y < 170; ++y)
+        for (int x = 230; x < 311; ++x) r.screen[320 * y + x] = static_cast<uint8_t>(255 - x - y);
+    ASSERT_TRUE(TakeRefresh(*picture, r));
+    DrawPicture(*picture, false, frame.data(), w, w, h);
+    checkFrame("changed panel");
+}
+
 }  // namespace

@@ -1,8 +1,9 @@
 // The show's page in headless Chromium, against the headless program:
 //  1. the test mode (?test) gives the headless program's hash for every refresh,
 //     its scene starts, its slogan and its exit status, and leaves no module file;
-//  2. in real time the page waits for the click, then draws the pictures the
-//     headless program shows at the same music position (two refreshes either way),
+//  2. in real time the page waits for the click, then draws exactly the pictures the
+//     headless program shows as many refreshes into the same scene (less those the
+//     page skipped),
 //     reads music positions that advance at the module's tempo and start each scene
 //     where the headless program does, and ends on Escape with nothing printed;
 //  3. a whole real-time show ends by itself with a slogan in the console line;
@@ -55,9 +56,6 @@ const nativeScenes = [...reference.stderr.matchAll(/^refresh (\d+) \(([\d.]+) s\
     .map(m => ({name: m[3], refresh: Number(m[1]), seconds: Number(m[2])}));
 const nativeHashes = fs.readFileSync(path.join(work, 'hashes.txt'), 'utf8').trim().split('\n').map(line => line.split(' ')[1]);
 const nativeConsole = reference.stdout.split('\n').filter(line => line !== '');
-
-// The headless refresh that was sampled when the music had played `frame` frames.
-const refreshAtMusicFrame = frame => Math.max(0, Math.round(frame / FramesPerRefresh) - 1);
 
 const server = await serveDirectory(path.resolve(options.page));
 // Chromium's own steady output clock, not whatever sound server the machine has (a
@@ -122,9 +120,7 @@ async function startRealTime(beforeLoad = '') {
 }
 
 // Waits until `seconds` into scene `name`, then takes the picture on the canvas three
-// times, 0.2 s apart: a loaded machine may keep the page from a refresh now and then
-// (the show then misses that retrace, as the 1995 program would), so one of the three
-// must match.
+// times, 0.2 s apart, each with the refresh it shows, and the scenes so far.
 async function pictureInto(page, name, seconds, pictures) {
     await page.waitFor(`quillmoor.scenes.some(s => s.name === ${JSON.stringify(name)})`, 150000, name);
     await page.waitFor(`(() => { const s = quillmoor.scenes.filter(s => s.name === ${JSON.stringify(name)}).pop();
@@ -135,7 +131,8 @@ async function pictureInto(page, name, seconds, pictures) {
         if (i > 0) await new Promise(resolve => setTimeout(resolve, 200));
         tries.push(await page.evaluate('quillmoor.picture()'));
     }
-    pictures.push({name, tries});
+    const scenes = await page.evaluate('quillmoor.scenes');
+    pictures.push({name, tries, scenes, scene: scenes.map(s => s.name).lastIndexOf(name)});
     if (options.shots) await page.screenshot(path.join(options.shots, `${name.replace(/\W/g, '')}.png`));
 }
 
@@ -210,8 +207,8 @@ async function wholeShow(pictures) {
         const now = await page.evaluate('({at: performance.now(), music: quillmoor.musicPosition()})').catch(() => null);
         if (now && now.music) positions.push(now);
     }, 500);
-    for (const [name, seconds] of [['BackdropScene', 1], ['TitlePictureScene', 1.5], ['ZoomScene', 3], ['Page 2', 2],
-                                   ['SunObjectScene', 3], ['FinaleScene', 5], ['ClosingFadeScene', 1]])
+    for (const [name, seconds] of [['BackdropScene', 1], ['TitlePictureScene', 1.5], ['ZoomScene', 3], ['SunObjectScene', 3],
+                                   ['Page 7', 2], ['FinaleScene', 5], ['ClosingFadeScene', 1]])
         await pictureInto(page, name, seconds, pictures);
     await page.waitFor(`quillmoor.state === 'ended'`, 30000, 'the end of the show');
     clearInterval(sampling);
@@ -242,55 +239,90 @@ async function wholeShow(pictures) {
     check(end.scenes.length === nativeScenes.length && worst <= 3,
           'real time: every scene starts within 3 refreshes (and those the page skipped) of the headless start, by the music heard',
           `${end.scenes.length} scenes, worst ${worst.toFixed(2)} refreshes beyond those skipped ` +
-          `(${offsets.map((o, i) => `${o.toFixed(1)}/${end.scenes[i].skipped}`).join(' ')})`);
+          `(${offsets.map((o, i) => `${o.toFixed(1)}/${end.scenes[i].skipped}`).join(' ')}); ` +
+          `the heard estimate at the worst scene's start, ms: ` +
+          JSON.stringify(end.scenes[excess.indexOf(worst)] && end.scenes[excess.indexOf(worst)].clock));
 }
 
 // --- the pictures against the headless program's --------------------------------
+// Each picture is the headless refresh as many frames into the same scene, counted
+// from the scene's first new picture (when that comes depends on how the scene's first
+// query waits for the music, which the page and the headless program do differently):
+// the page's refresh less that one, less the refreshes the page skipped between them
+// (a refresh the page was too busy for is a retrace the show missed and a frame it
+// drew later, as on a slow PC). Equal in every pixel. The text page is page 7, whose
+// wave starts from the interlude's fresh phase: pages 1 to 6 carry theirs from the
+// title reveal, which ends on a cue checked every frame, so in real time it may run a
+// frame longer or shorter than the headless run, and the pages' wave (two frames a
+// step) then shows phases that run never shows. The closing fade dims by the music's row, not
+// by its frames: its picture is the headless one at the same music position, two
+// refreshes either way (one for the sampling, one because in real time the show reads
+// the music a few milliseconds after the pulse, on the virtual clock at the pulse).
 function comparePictures(pictures) {
-    // Two refreshes either way of the nearest: one for the sampling, one because the
-    // show reads the music after drawing its frame, a few milliseconds after the pulse
-    // in real time but at the pulse itself on the virtual clock, so in real time a cue
-    // may be seen one refresh earlier. The outer offsets only tell how far off a picture is.
-    const Near = [-1, 0, 1, -2, 2], Around = [...Near, -3, 3, -4, 4, -5, 5, -6, 6];
-    const CloseEnough = 0.95;
+    const refreshAtMusicFrame = frame => Math.max(0, Math.round(frame / FramesPerRefresh) - 1);
+    const nativeFirstChange = i => {
+        let n = Math.max(1, nativeScenes[i].refresh);
+        while (n < nativeHashes.length && nativeHashes[n] === nativeHashes[n - 1]) ++n;
+        return n;
+    };
+    const ByMusic = new Set(['ClosingFadeScene']), NearMusic = [0, -1, 1, -2, 2];
+    const Around = [-1, 1, -2, 2, -3, 3, -4, 4, -5, 5, -6, 6];  // only to tell how far off a picture is
     const wanted = new Set();
-    for (const p of pictures)
+    for (const p of pictures) {
+        const from = p.name, start = p.scene;
+        p.start = start;
+        p.sceneProblem = start < 0 || !nativeScenes[start] || nativeScenes[start].name !== from
+            ? `the page's scene ${start} (${from}) is not the headless one (${nativeScenes[start] && nativeScenes[start].name})`
+            : !ByMusic.has(p.name) && !p.scenes[start].firstChange ? `no new picture in ${from} before the picture was taken` : '';
         for (const t of p.tries) {
-            t.nearest = refreshAtMusicFrame(t.refresh.musicFrame);
-            for (const d of Around) if (t.nearest + d >= 0) wanted.add(t.nearest + d);
+            if (p.sceneProblem || !t.refresh) continue;
+            if (ByMusic.has(p.name)) {
+                t.target = refreshAtMusicFrame(t.refresh.musicFrame);
+                t.from = `by the music heard, frame ${t.refresh.musicFrame}`;
+            } else {
+                const anchor = p.scenes[start].firstChange;
+                t.target = nativeFirstChange(start) + (t.refresh.number - anchor.refresh) - (t.refresh.skipped - anchor.skipped);
+                t.from = `${from}'s first new picture at page refresh ${anchor.refresh} (${anchor.skipped} skipped), headless ${nativeFirstChange(start)}`;
+            }
+            t.allowed = ByMusic.has(p.name) ? NearMusic : [0];
+            for (const d of [0, ...Around]) if (t.target + d >= 0) wanted.add(t.target + d);
         }
+    }
     const dir = path.join(work, 'refreshes');
     fs.mkdirSync(dir);
-    runHeadless(['--png-dir', dir, ...[...wanted].flatMap(n => ['--refresh', String(n)])]);
+    if (wanted.size) runHeadless(['--png-dir', dir, ...[...wanted].flatMap(n => ['--refresh', String(n)])]);
     const native = new Map();
     const headlessPicture = n => {
         if (!native.has(n)) native.set(n, readRgbPng(path.join(dir, `refresh-${String(n).padStart(6, '0')}.png`)).rgb);
         return native.get(n);
     };
     for (const p of pictures) {
+        if (p.sceneProblem) {
+            check(false, `real time: ${p.name} shows the headless picture as far into the scene`, p.sceneProblem);
+            continue;
+        }
         const seen = p.tries.map(t => {
+            if (!t.refresh) return {lit: 0, detail: 'no refresh presented yet'};
             const rgba = Buffer.from(t.rgba, 'base64');
             let lit = 0;
             for (let i = 0; i < rgba.length; i += 4) if (rgba[i] | rgba[i + 1] | rgba[i + 2]) ++lit;
-            const equalShare = d => {
-                const rgb = headlessPicture(t.nearest + d);
+            const equalShare = n => {
+                const rgb = headlessPicture(n);
                 let equal = 0;
                 for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3)
                     if (rgba[i] === rgb[j] && rgba[i + 1] === rgb[j + 1] && rgba[i + 2] === rgb[j + 2]) ++equal;
                 return equal / (320 * 400);
             };
-            const offset = Around.filter(d => wanted.has(t.nearest + d)).find(d => equalShare(d) === 1);
-            const best = Math.max(...Near.filter(d => wanted.has(t.nearest + d)).map(equalShare));
-            return {lit: lit / (320 * 400), nearest: t.nearest, offset, best, skipped: t.skipped, musicFrame: t.refresh.musicFrame};
+            const equalAt = [0, ...Around].filter(d => wanted.has(t.target + d) && equalShare(t.target + d) === 1);
+            const exact = equalAt.some(d => t.allowed.includes(d));
+            return {lit: lit / (320 * 400), exact,
+                    detail: `page refresh ${t.refresh.number} (${t.refresh.skipped} skipped so far; ${t.from}): ` +
+                            `headless refresh ${t.target}, ${(100 * equalShare(t.target)).toFixed(1)} % of pixels equal, ` +
+                            (equalAt.length ? `equal at ${equalAt.map(d => (d >= 0 ? '+' : '') + d).join(' ')}` : 'none near it equal') +
+                            `, ${(100 * lit / (320 * 400)).toFixed(0)} % lit`};
         });
-        // Equal to a headless refresh near it; or, where a scene carries a count from an
-        // earlier one (the text pages' wave), nearly so: a cue seen one refresh apart in
-        // real time shifts that count by one.
-        const good = seen.filter(s => s.lit > 0.01 && (Near.includes(s.offset) || s.best >= CloseEnough));
-        check(good.length > 0, `real time: ${p.name} shows the headless picture at the same music position`,
-              seen.map(s => `music frame ${s.musicFrame}: headless refresh ${s.nearest}` +
-                            (s.offset === undefined ? ' or none near it' : `${s.offset >= 0 ? '+' : ''}${s.offset}`) +
-                            ` (${(100 * s.best).toFixed(1)} % of pixels equal near it), ${(100 * s.lit).toFixed(0)} % lit, ` +
-                            `${s.skipped} refreshes skipped so far`).join('; '));
+        check(seen.every(s => s.exact) && seen.some(s => s.lit > 0.01),
+              `real time: ${p.name} shows the headless picture as far into the scene`,
+              seen.map(s => s.detail).join('; '));
     }
 }

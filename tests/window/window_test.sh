@@ -12,6 +12,9 @@
 #  - with no display, or one that cannot be reached, it says so on standard error
 #    with SDL's own reason and exits with status 1;
 #  - with --mute it says nothing about the missing sound output;
+#  - on ALSA's null device and on a private PulseAudio server (the sound path users
+#    have, where the others use SDL's dummy) it plays, says nothing, shows the
+#    headless refresh and ends on Escape;
 #  - --help and --version answer, and a bad option is refused with status 2, all
 #    without a display (a window attempt would end with status 1);
 #  - --window 640x480 opens a window of that size and --fullscreen one that covers
@@ -33,6 +36,7 @@ failures=0
 cleanup() {
     [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null
     [ -n "${wm_pid:-}" ] && kill "$wm_pid" 2>/dev/null
+    [ -n "${pulse_pid:-}" ] && kill "$pulse_pid" 2>/dev/null
     [ -n "$xvfb_pid" ] && kill "$xvfb_pid" 2>/dev/null && wait "$xvfb_pid" 2>/dev/null
     rm -rf "$work"
 }
@@ -421,6 +425,69 @@ if [ -x "$headless" ]; then
 else
     echo "note: $headless not built; the controls are not checked"
 fi
+
+# --- the sound path users have ---------------------------------------------------------------
+# ALSA's null device, then a PulseAudio server of the test's own (a null sink, a
+# socket in $work): the sound device's callback, its delay estimate and the clock
+# locked to it all run. Each shows the headless refresh at 2 s in a 640x480 window,
+# says nothing about the sound (a device that did not open would be reported) and
+# ends on Escape with status 0.
+pulse_pid=""
+start_private_pulse() {
+    mkdir -p "$work/pulse-home" "$work/pulse-runtime"
+    chmod 700 "$work/pulse-runtime"
+    HOME="$work/pulse-home" XDG_RUNTIME_DIR="$work/pulse-runtime" \
+        pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --disable-shm=yes \
+        -L module-null-sink -L "module-native-protocol-unix socket=$work/pulse.sock auth-anonymous=1" \
+        >"$work/pulse.log" 2>&1 &
+    pulse_pid=$!
+    for _ in $(seq 100); do
+        [ -S "$work/pulse.sock" ] && return 0
+        kill -0 "$pulse_pid" 2>/dev/null || break
+        sleep 0.1
+    done
+    return 1
+}
+for case in "ALSA's null device|alsa|AUDIODEV=null" "a private PulseAudio server|pulseaudio|PULSE_SERVER=unix:$work/pulse.sock"; do
+    IFS='|' read -r what driver setting <<<"$case"
+    if [ "$driver" = pulseaudio ] && ! start_private_pulse; then
+        fail "$what: the server did not start: $(head -c 300 "$work/pulse.log")"
+        continue
+    fi
+    # In a sanitizer build: SDL's pulseaudio driver drops two of its libpulse
+    # operations (88 bytes each, allocated by pa_xmalloc) without releasing them,
+    # one from its device-watching thread; they are SDL's, not the show's.
+    leaks=${LSAN_OPTIONS:-}
+    if [ "$driver" = pulseaudio ]; then
+        { cat "$work/lsan.supp"; echo 'leak:pa_xmalloc'; } >"$work/lsan-pulse.supp"
+        leaks="${leaks:+$leaks:}suppressions=$work/lsan-pulse.supp"
+    fi
+    run_dir=$(mktemp -d -p "$work" run.XXXX)
+    (cd "$run_dir" && exec env LSAN_OPTIONS="$leaks" SDL_AUDIODRIVER="$driver" "$setting" "$program" --window 640x480 \
+        >"$work/stdout" 2>"$work/stderr") &
+    show_pid=$!
+    if ! wait_for_window; then
+        fail "$what: no Quillmoor window appeared"; cat "$work/stderr"
+    else
+        sleep_until_shown_for 2000
+        import -window "$window_id" "$work/window.png"
+        check_picture_is_refresh_140 "$work/window.png" 640x480+0+0 "$what"
+        sleep_until_shown_for 5000
+        xdotool windowfocus --sync "$window_id" 2>/dev/null
+        xdotool keydown Escape
+        sleep 0.2
+        xdotool keyup Escape
+        expect_clean_end "$what" 0
+        [ -s "$work/stderr" ] && fail "$what: printed on standard error: $(head -c 300 "$work/stderr")"
+    fi
+    [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
+    show_pid=""
+    if [ -n "$pulse_pid" ]; then
+        kill "$pulse_pid" 2>/dev/null
+        wait "$pulse_pid" 2>/dev/null
+        pulse_pid=""
+    fi
+done
 
 if [ "$failures" -ne 0 ]; then
     echo "window test: $failures failure(s)"
