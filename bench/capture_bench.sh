@@ -1,28 +1,88 @@
 #!/usr/bin/env bash
-# The cost of capturing the whole show at 1440x1080, lossless (FFV1 and FLAC in
-# Matroska) and compact (H.264 and AAC in MP4): the time each export takes as a
-# multiple of the show's own length, and the size of each file.
+# The cost of capturing the show, printed as figures:
+#  1. the two whole-show exports at 1440x1080, lossless (FFV1 and FLAC in Matroska)
+#     and compact (H.264 and AAC in MP4): wall time, CPU time, peak memory and file
+#     size, beside the user's own way to the same file (quillmoor-headless writing
+#     every refresh as PNG and the music as WAV, then the ffmpeg command line with
+#     the same codecs, settings and scaling), and beside an older build's capture
+#     when one is given;
+#  2. the peak memory of each codec at 1440x1080 and at the largest size it
+#     accepts, over a stretch of 80 refreshes (enough to fill every encoder's
+#     lookahead).
+# Times are of one run each, taken in turn; the machine's load is printed with them.
 #
-#   bench/capture_bench.sh [BUILD_DIR]     (default build/release)
+#   bench/capture_bench.sh [--before OLD_BUILD_DIR] [BUILD_DIR]   (default build/release)
 set -euo pipefail
 cd "$(dirname "$0")/.."
-capture=${1:-build/release}/quillmoor-capture
-[ -x "$capture" ] || { echo "no $capture: build the release preset first" >&2; exit 1; }
+before=
+if [ "${1:-}" = --before ]; then before=$(realpath "$2"); shift 2; fi
+build=${1:-build/release}
+capture=$build/quillmoor-capture headless=$build/quillmoor-headless
+[ -x "$capture" ] && [ -x "$headless" ] || { echo "no $capture: build the release preset first" >&2; exit 1; }
+[ -z "$before" ] || [ -x "$before/quillmoor-capture" ] || { echo "no $before/quillmoor-capture" >&2; exit 1; }
+command -v ffmpeg >/dev/null || { echo "no ffmpeg command line (Debian package ffmpeg)" >&2; exit 1; }
 work=$(mktemp -d "${TMPDIR:-/tmp}/quillmoor-capture-bench-XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-echo "quillmoor-capture, whole show at 1440x1080, native rate, on $(nproc) cores"
-printf '%-9s %-11s %9s %12s %10s\n' kind file seconds "x show" size
+# Runs a command under /usr/bin/time; appends "wall cpu peak_kb" to $work/times.
+timed() { /usr/bin/time -o "$work/time" -f '%e %U %S %M' "$@" >"$work/out" 2>&1 || { cat "$work/out" >&2; exit 1; }
+          awk '{ print $1, $2 + $3, $4 }' "$work/time" >>"$work/times"; }
+row() {  # kind, who (capture, older, user), label, file: the commands timed since the last row, added up
+  local kind=$1 who=$2 label=$3 file=$4
+  awk -v l="$kind: $label" -v b="$(stat -c %s "$file")" '
+    { w += $1; c += $2; if ($3 > m) m = $3 }
+    END { printf "  %-34s %8.1f %8.1f %9.0f %9.1f\n", l, w, c, m / 1024, b / 1e6 }' "$work/times"
+  awk -v k="$kind" -v who="$who" '{ w += $1; c += $2 } END { print k, who, w, c }' "$work/times" >>"$work/summary"
+  : >"$work/times"; rm -f "$file"
+}
+
+rate=25175000/359200
+enlarge="scale=1600:1200:flags=neighbor,scale=1440:1080:flags=bilinear+accurate_rnd"
+x264="level=4.2:vbv-maxrate=62500:vbv-bufsize=78125:ref=5"  # as the capture sets them at 1440x1080
+user_way() {  # kind, file
+  rm -rf "$work/png" && timed "$headless" --png-dir "$work/png" --every 1 --wav "$work/music.wav"
+  case $1 in
+    lossless) timed ffmpeg -v error -y -framerate "$rate" -i "$work/png/refresh-%06d.png" -i "$work/music.wav" \
+                -vf "$enlarge,format=bgr0" -c:v ffv1 -level 3 -g 1 -slices 16 -slicecrc 1 -c:a flac "$2" ;;
+    compact) timed ffmpeg -v error -y -framerate "$rate" -i "$work/png/refresh-%06d.png" -i "$work/music.wav" \
+                -vf "$enlarge:out_color_matrix=bt709:out_range=tv,format=yuv420p" -colorspace bt709 \
+                -color_primaries bt709 -color_trc iec61966-2-1 -color_range tv \
+                -c:v libx264 -preset slow -tune animation -crf 16 -profile:v high -x264-params "$x264" \
+                -c:a aac -b:a 192k -movflags +faststart "$2" ;;
+  esac
+  rm -rf "$work/png" "$work/music.wav"
+}
+
+echo "quillmoor-capture, whole show at 1440x1080, native rate, on $(nproc) cores; load: $(uptime | sed 's/.*load average: //')"
+printf '  %-34s %8s %8s %9s %9s\n' "" "wall s" "CPU s" "peak MB" "file MB"
+: >"$work/times" && : >"$work/summary"
 for run in lossless:show.mkv compact:show.mp4; do
-    kind=${run%%:*} file=${run#*:}
-    start=$(date +%s.%N)
-    line=$("$capture" --size 1440x1080 "$work/$file" 2>&1 | tail -n 1)
-    end=$(date +%s.%N)
-    show=$(sed -n 's/.*(\([0-9.]*\) s of show).*/\1/p' <<<"$line")
-    [ -n "$show" ] || { echo "capture failed: $line" >&2; exit 1; }
-    bytes=$(stat -c %s "$work/$file")
-    awk -v k="$kind" -v f="$file" -v s="$start" -v e="$end" -v show="$show" -v b="$bytes" 'BEGIN {
-        t = e - s
-        printf "%-9s %-11s %9.1f %12.3f %7.1f MB   (%.1f s of show, %.1fx real time)\n", k, f, t, t / show, b / 1e6, show, show / t
-    }'
+  kind=${run%%:*} file=$work/${run#*:}
+  timed "$capture" --size 1440x1080 "$file"
+  row "$kind" capture quillmoor-capture "$file"
+  if [ -n "$before" ]; then
+    timed "$before/quillmoor-capture" --size 1440x1080 "$file"
+    row "$kind" older "older build's capture" "$file"
+  fi
+  user_way "$kind" "$file"
+  row "$kind" user "PNGs into ffmpeg" "$file"
+done
+awk '{ w[$1 " " $2] = $3; c[$1 " " $2] = $4; kinds[$1] = 1 }
+     END { for (k in kinds) {
+             printf "  %s: the capture takes %.2fx the wall time and %.2fx the CPU time of PNGs into ffmpeg", k,
+                    w[k " capture"] / w[k " user"], c[k " capture"] / c[k " user"]
+             if ((k " older") in w) printf "; %.2fx the wall time of the older build", w[k " capture"] / w[k " older"]
+             printf "\n" } }' "$work/summary"
+echo "load after: $(uptime | sed 's/.*load average: //')"
+
+echo
+echo "peak memory, refreshes 600 to 679"
+printf '  %-9s %-10s %9s\n' codec size "peak MB"
+for run in lossless:mkv:4096x2560 h264:mp4:8192x4352 vp9:webm:4096x2176; do
+  IFS=: read -r codec ext largest <<<"$run"
+  for size in 1440x1080 "$largest"; do
+    timed "$capture" --from 600 --to 680 --size "$size" "$work/peak.$ext"
+    awk -v c="$codec" -v s="$size" '{ printf "  %-9s %-10s %9.0f\n", c, s, $3 / 1024 }' "$work/times"
+    : >"$work/times"; rm -f "$work/peak.$ext"
+  done
 done

@@ -1,5 +1,6 @@
 // The web page's figures: the size of its files (raw and gzip-compressed), the time
-// from loading the page to the start button and from the click to the first picture,
+// from loading the page to the start button and from the click to the first picture
+// (on a throttled 2 Mbit/s link and unthrottled),
 // and the processor time Chromium's processes (all of them: browser, renderer,
 // audio, compositing) use per second of show in real time. Compare the last with
 // bench/measure/measure_cpu.sh, which measures the desktop program the same way.
@@ -63,13 +64,28 @@ const total = byType => Object.values(byType).reduce((a, b) => a + b, 0);
 const server = await serveDirectory(page);
 const browser = await launchBrowser();
 try {
+    // Load to start button and click to first picture, on a 2 Mbit/s link (20 ms each
+    // way) and on the machine's own.
+    for (const [what, link] of [['2 Mbit/s link', {offline: false, latency: 40, downloadThroughput: 250000, uploadThroughput: 250000}],
+                                ['unthrottled', null]]) {
+        const probe = await openPage(browser, 'about:blank');
+        await probe.send('Network.enable');
+        await probe.send('Network.setCacheDisabled', {cacheDisabled: true});
+        if (link) await probe.send('Network.emulateNetworkConditions', link);
+        await probe.send('Page.navigate', {url: server.url + 'index.html'});
+        await probe.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 120000, 'the start button');
+        await probe.click('#start');
+        await probe.waitFor('quillmoor.firstPictureAt > 0', 30000, 'the first picture');
+        const t = await probe.evaluate('({ready: quillmoor.readyAt, clicked: quillmoor.clickedAt, picture: quillmoor.firstPictureAt})');
+        console.log(`${what}: load to start button: ${t.ready.toFixed(0)} ms; click to first picture: ` +
+                    `${(t.picture - t.clicked).toFixed(0)} ms`);
+        await probe.key('keyDown', 'Escape', 'Escape', 27);
+        await probe.send('Page.close').catch(() => {});
+    }
     const tab = await openPage(browser, server.url + 'index.html');
     await tab.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 60000, 'the start button');
     await tab.click('#start');
     await tab.waitFor('quillmoor.firstPictureAt > 0', 30000, 'the first picture');
-    const times = await tab.evaluate('({ready: quillmoor.readyAt, clicked: quillmoor.clickedAt, picture: quillmoor.firstPictureAt})');
-    console.log(`load to start button: ${times.ready.toFixed(0)} ms; click to first picture: ` +
-                `${(times.picture - times.clicked).toFixed(0)} ms`);
     await new Promise(resolve => setTimeout(resolve, 3000));  // past the start-up
     const before = treeTicks(browser.child.pid), start = Date.now();
     await new Promise(resolve => setTimeout(resolve, seconds * 1000));

@@ -8,10 +8,11 @@ uint64_t PlatformClockNs();
 
 // Called by the music player at the start of every position query, before it takes
 // its lock, with the clock time at which its previous answer may first change (0
-// when it cannot tell). A query that follows the previous one with no display wait
-// in between (a cue wait) first sleeps until then (about 1 ms when not told), so
-// waits on the music do not spin; like every sleep it may end the show (a quit
-// request), so it never returns then.
+// when it cannot tell). A query that would give the same answer a third time in a
+// row with no display wait in between (a cue wait going on) first sleeps until then
+// (about 1 ms when not told), so waits on the music do not spin; the one after a
+// cue wait, whose answer a scene is about to use, does not. Like every sleep it may
+// end the show (a quit request), so it never returns then.
 void PlatformPlayerPolled(uint64_t answerChangesNs);
 
 // Work the music player does on the show's thread once per refresh (the silent

@@ -8,11 +8,13 @@ set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpulse-dev libopenmpt-dev libpng-dev)
 # Emscripten for the page (it brings Node.js, which also runs the page's tests).
-web_packages=(emscripten node-acorn)
-# Chromium for the browser test.
-test_packages=(chromium googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils xmp openmpt123 sox
+web_packages=(emscripten node-acorn zip)
+# Chromium for the browser test; exFAT through FUSE for the capture test on a file
+# system without hard links; the ffmpeg command line for the capture benchmark.
+test_packages=(chromium googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool imagemagick x11-utils libxext-dev xmp openmpt123 sox
                libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
-               dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools evilwm pulseaudio)
+               dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools evilwm pulseaudio
+               exfatprogs exfat-fuse fuse3 ffmpeg)
 
 if [ "${1:-}" = "--list" ]; then
   case "${2:-}" in

@@ -16,6 +16,13 @@
       wait), the instant the show's estimate put the row's first frame at, minus
       the instant the recording has it, in ms.
 
+  heard_timing.py pictures PREFIX TRACE CHANGES CUE...
+      For each CUE (POSITION/ROW), the first change of the picture (CHANGES: the
+      CLOCK_MONOTONIC ns of each, from first-picture --changes) from 5 ms before
+      the row is heard on, minus the instant the recording has the row, in ms;
+      prints one line: "pictures CUE MS CUE MS ...", "-" where the row or a change
+      was not found. Meant for cues before which the picture stands still.
+
 The recording's clock: a block of the monitor arrives a little after the sink
 played it, never before, so the earliest arrivals relative to the samples
 counted, early and late in the recording, give the instant of sample 0 and the
@@ -144,10 +151,58 @@ def analyse(prefix, trace_path, picture_ns):
         print(f"start {start_ms:.1f} cues 0 median - min - max -{queue}")
 
 
+def recording_and_rows(prefix, trace_path):
+    """The recording's heard_ns(frame) and the trace's rows, or (None, rows)."""
+    blocks = []
+    with open(prefix + ".times") as times:
+        for line in times:
+            now, received = map(int, line.split())
+            blocks.append((now, received // FRAME_BYTES))
+    origin, ns_per_frame = recording_clock(blocks)
+    with open(prefix + ".raw", "rb") as raw:
+        data = raw.read()
+    silent_bytes = len(data) - len(data.lstrip(b"\0"))
+    first_sound = silent_bytes // FRAME_BYTES if silent_bytes < len(data) else None
+    rows, sound_frame = {}, None
+    with open(trace_path, errors="replace") as trace:
+        for line in trace:
+            parts = line.split()
+            if len(parts) != 4 or parts[0] != "cue-trace":
+                continue
+            if parts[1] == "r":
+                rows.setdefault(int(parts[3]), int(parts[2]))
+            elif parts[1] == "s":
+                sound_frame = int(parts[2])
+    if origin is None or first_sound is None or sound_frame is None:
+        return None, rows
+    shift = first_sound - sound_frame
+    return (lambda frame: origin + (frame + shift) * ns_per_frame), rows
+
+
+def pictures(prefix, trace_path, changes_path, cues):
+    heard_ns, rows = recording_and_rows(prefix, trace_path)
+    with open(changes_path) as f:
+        changes = [int(line) for line in f if line.strip()]
+    out = ["pictures"]
+    for cue in cues:
+        position, row = map(int, cue.split("/"))
+        frame = rows.get(position * 256 + row)
+        result = "-"
+        if heard_ns is not None and frame is not None:
+            heard = heard_ns(frame)
+            later = [c for c in changes if c >= heard - 5e6]
+            if later:
+                result = f"{(later[0] - heard) / 1e6:.1f}"
+        out += [cue, result]
+    print(" ".join(out))
+
+
 if __name__ == "__main__":
     if len(sys.argv) == 3 and sys.argv[1] == "record":
         record(sys.argv[2])
     elif len(sys.argv) == 5 and sys.argv[1] == "analyse":
         analyse(sys.argv[2], sys.argv[3], float(sys.argv[4]))
+    elif len(sys.argv) >= 6 and sys.argv[1] == "pictures":
+        pictures(sys.argv[2], sys.argv[3], sys.argv[4], sys.argv[5:])
     else:
         sys.exit(__doc__)

@@ -26,11 +26,19 @@
 #    of PulseAudio: a private session of pipewire, wireplumber and pipewire-pulse
 #    on its own session bus. Needs pipewire, pipewire-pulse, wireplumber and dbus
 #    besides pulseaudio-utils and python3.
+#  - with PulseAudio as above, the sink running: how long after a row is heard the
+#    picture changes (first-picture --changes, bench/measure/heard_timing.py pictures), at
+#    cues before which the picture stands still: the turning emblem's first frame
+#    (position 1), the zoom (4), the first title word's first letter (6, row 0;
+#    seven blank letters, 21 refreshes, first), the second's (6/32, six blank),
+#    the third's (7, seven blank) and the white of the title reveal (7/32). The
+#    two builds' runs alternate. Needs the traced program in both builds.
 # There is no window manager on the virtual displays, so "covering the screen" is a
 # window moved to 0,0 and sized to the screen, which is what full screen is there.
 #
 # Usage: bench/measure/measure_cpu.sh [--before OLD_BUILD_DIR] [--runs N] [--seconds S]
-#                             [--jobs J] [--only cpu,start,refresh,png,alsa,pulse,pipewire] [BUILD_DIR]
+#                             [--jobs J] [--only cpu,start,refresh,png,alsa,pulse,pipewire,pictures]
+#                             [BUILD_DIR]
 #   BUILD_DIR defaults to build/release; --seconds (default 140: the whole show)
 #   cuts the CPU runs short; --jobs (default 4) runs that many shows at once, each on
 #   its own virtual display.
@@ -42,7 +50,7 @@ before_dir=""
 runs=3
 seconds=140
 jobs=4
-only="cpu,start,refresh,png,alsa,pulse,pipewire"
+only="cpu,start,refresh,png,alsa,pulse,pipewire,pictures"
 while [ $# -gt 0 ]; do
     case "$1" in
         --before) before_dir=$(realpath "$2"); shift 2 ;;
@@ -50,7 +58,7 @@ while [ $# -gt 0 ]; do
         --seconds) seconds=$2; shift 2 ;;
         --jobs) jobs=$2; shift 2 ;;
         --only) only=$2; shift 2 ;;
-        -h | --help) sed -n '2,36p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
+        -h | --help) sed -n '2,44p' "$0" | sed 's/^# \{0,1\}//'; exit 0 ;;
         *) now_dir=$(realpath "$1"); shift ;;
     esac
 done
@@ -245,6 +253,51 @@ pulse_runs() (
     for _ in $(seq "$runs"); do sleep "$pause"; one_run idle 3 | sed 's/^start \([^ ]*\).*/idle \1/' >>"$out"; done
 )
 
+# The cues of picture_runs (POSITION/ROW), before each of which the picture stands still.
+picture_cues=(1/0 4/0 6/0 6/32 7/0 7/32)
+
+# picture_runs OUT: RUNS shows of each build (alternating) with SDL's PulseAudio
+# driver on a private null sink, already running; each appends a line
+# "BUILD pictures CUE MS ..." (bench/measure/heard_timing.py pictures) to OUT.
+picture_runs() (
+    local out=$1 dir tool
+    dir=$(mktemp -d -p "$work" pictures.XXXX)
+    for tool in parec pactl python3 pulseaudio; do command -v "$tool" >/dev/null || exit 0; done
+    for b in "${builds[@]}"; do [ -x "$(build_dir "$b")/quillmoor-intro-traced" ] || exit 0; done
+    source "$here/../../scripts/start-xvfb.sh"
+    start_xvfb "$dir" 1920x1080x24 || exit 1
+    export HOME=$dir XDG_RUNTIME_DIR=$dir/run SDL_AUDIODRIVER=pulseaudio
+    mkdir -m 700 "$dir/run"
+    local rec_pid="" server
+    pulseaudio -n --daemonize=no --exit-idle-time=-1 --use-pid-file=no --log-target=file:"$dir/pulse.log" \
+        --load="module-null-sink sink_name=null" --load=module-native-protocol-unix &
+    server=$!
+    trap 'kill $rec_pid $server $xvfb_pid 2>/dev/null; wait 2>/dev/null' EXIT
+    for _ in $(seq 50); do pactl info >/dev/null 2>&1 && break; sleep 0.1; done
+    local r b rec
+    for r in $(seq "$runs"); do
+        for b in "${builds[@]}"; do
+            rec=$(mktemp -p "$dir" rec.XXXX)
+            python3 "$here/heard_timing.py" record "$rec" &
+            rec_pid=$!
+            sleep 2.5
+            "$now_dir/first-picture" --run 29000 --changes "$rec.changes" 5000 \
+                "$(build_dir "$b")/quillmoor-intro-traced" >/dev/null 2>"$rec.trace" || true
+            sleep 0.5
+            # The recorder is gone already when the server went away.
+            kill "$rec_pid" 2>/dev/null || true
+            wait "$rec_pid" 2>/dev/null || true
+            rec_pid=""
+            if [ -s "$rec.changes" ] && pactl info >/dev/null 2>&1; then
+                echo "$b $(python3 "$here/heard_timing.py" pictures "$rec" "$rec.trace" "$rec.changes" "${picture_cues[@]}")" >>"$out"
+            else
+                echo "$b lost" >>"$out"
+            fi
+            rm -f "$rec".*
+        done
+    done
+)
+
 median() { sort -g | awk '{v[NR] = $1} END {if (NR) print (NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2)}'; }
 
 # Runs "$@" in the background, at most $jobs at once.
@@ -283,6 +336,7 @@ if wanted start; then
 fi
 if wanted pulse; then pulse_runs "$now_dir" "$work/pulse.now" pulseaudio; fi
 if wanted pipewire; then pulse_runs "$now_dir" "$work/pipewire.now" pipewire; fi
+if wanted pictures; then picture_runs "$work/pictures"; fi
 if wanted refresh; then
     for b in "${builds[@]}"; do
         "$(build_dir "$b")/refresh-cost" "$runs" >"$work/refresh.$b" 2>&1 || true
@@ -314,6 +368,13 @@ value() {  # value FIGURE BUILD: the median figure, or "-"
                  echo "${heaviest:--}" ;;
         png) [ -s "$work/png.$b" ] && median <"$work/png.$b" || echo - ;;
         alsa) [ -s "$work/alsa.$b" ] && head -n1 "$work/alsa.$b" || echo - ;;
+        picture:*)  # the median and range over the runs of one cue's picture change
+            local cue=${figure#picture:} values
+            [ -s "$work/pictures" ] || { echo -; return; }
+            values=$(awk -v b="$b" -v c="$cue" '$1 == b {for (i = 3; i < NF; i += 2) if ($i == c && $(i + 1) != "-") print $(i + 1)}' \
+                "$work/pictures")
+            [ -n "$values" ] || { echo -; return; }
+            printf '%s (%s..%s)' "$(median <<<"$values")" "$(sort -g <<<"$values" | head -n1)" "$(sort -g <<<"$values" | tail -n1)" ;;
         pulse:* | pipewire:*)  # the median and range of one field of the runs on one server
             local kind=${figure#*:} runs_file="$work/${figure%%:*}.$b" f
             [ -s "$runs_file" ] || { echo -; return; }
@@ -387,6 +448,9 @@ if wanted pipewire; then
     row "  the same, the sink idle when the show starts" " ms" pipewire:idle
     row "music cue -> the row heard (PipeWire)" " ms" pipewire:cue
 fi
+if wanted pictures; then
+    for cue in "${picture_cues[@]}"; do row "row $cue heard -> the picture changes" " ms" "picture:$cue" fixed; done
+fi
 if wanted cpu; then
     echo
     echo "Wake-ups per second of show, by thread, in the 1280x960 window (median of the runs):"
@@ -403,6 +467,8 @@ if wanted cpu; then
 fi
 lost=$(grep -l '^lost' "$work"/cpu.*.* 2>/dev/null | sed 's|.*/cpu\.||' | tr '\n' ' ') || true
 [ -n "$lost" ] && echo "CPU runs left out (their window was never found): $lost"
+lost=$(awk '$2 == "lost" {n[$1]++} END {for (b in n) printf "%s %d; ", b, n[b]}' "$work/pictures" 2>/dev/null) || true
+[ -n "$lost" ] && echo "picture runs left out (no picture seen, or the sound server went away): $lost"
 for b in "${builds[@]}"; do
     [ -s "$work/alsa.$b" ] && [ "$(wc -l <"$work/alsa.$b")" -gt 1 ] && echo "$b, ALSA: $(tail -n1 "$work/alsa.$b")"
 done

@@ -1,11 +1,13 @@
-// The page's side of the music player: the audio context and its worklet, started
-// on the viewer's click, or libopenmpt on the page's own thread when there is no
-// sound (and in the test mode). Used by library_music.js, the functions the
+// The page's side of the music player: the audio context and its worklet, readied
+// while the title card is up and started on the viewer's click, or libopenmpt on
+// the page's own thread when there is no sound (and in the test mode). Used by library_music.js, the functions the
 // player (player_worklet.cpp) calls.
 var QuillmoorMusic = {
     context: null,
     node: null,
     renderer: null,     // libopenmpt on the page's thread, rendering on demand
+    moduleUrl: '',      // the music module (page-loading.js fetched it)
+    program: null,      // libopenmpt.wasm, compiled (a WebAssembly.Module)
     worklet: false,     // the worklet plays the music
     problem: '',        // why there is no sound, for the page's message
     pendingLoad: null,  // resolves with the worklet's verdict on the module
@@ -15,27 +17,41 @@ var QuillmoorMusic = {
     lastHeard: 0,
     worstStampLateMs: -Infinity,  // how long after its frame was heard a stamp came in, at worst
 
-    // Starts the sound; must run inside the viewer's click. Resolves either way:
-    // without sound the show plays silently.
-    async startSound() {
+    // Readies the sound before the viewer's click: an audio context (held suspended
+    // by the browser until a gesture) with the music worklet loaded from
+    // `moduleUrl` and libopenmpt started in it. Resolves either way: without sound
+    // the show plays silently, and `problem` tells why.
+    async prepareSound(moduleUrl, problem) {
+        this.moduleUrl = moduleUrl;
+        this.problem = '';
         try {
-            if (typeof AudioContext === 'undefined' || typeof AudioWorkletNode === 'undefined')
-                throw new Error(window.isSecureContext ? 'this browser has no audio worklets'
-                                                       : 'sound needs a secure page (https, or http on localhost)');
+            if (problem) throw new Error(problem);
             const context = new AudioContext({sampleRate: 44100, latencyHint: 'interactive'});
             this.context = context;
-            const resumed = context.resume();
-            await context.audioWorklet.addModule('quillmoor-music.js');
-            const node = new AudioWorkletNode(context, 'quillmoor-music', {numberOfInputs: 0, outputChannelCount: [2]});
+            this.lastHeard = 0;
+            await context.audioWorklet.addModule(moduleUrl);
+            const node = new AudioWorkletNode(context, 'quillmoor-music', {numberOfInputs: 0, outputChannelCount: [2],
+                                                                          processorOptions: {program: this.program}});
             await QuillmoorMusic.within(5000, new Promise((resolve, reject) => {
                 node.port.onmessage = event => event.data.type === 'ready'
                     ? resolve() : reject(new Error('the music library did not start in the audio worklet'));
             }), 'the music library did not start in time');
             node.port.onmessage = event => this.fromWorklet(event.data);
             node.connect(context.destination);
-            await QuillmoorMusic.within(3000, resumed, 'the browser did not start the sound');
-            if (context.state !== 'running') throw new Error('the browser did not start the sound');
             this.node = node;
+        } catch (error) {
+            this.problem = String(error && error.message || error);
+            this.closeSound();
+        }
+    },
+
+    // Starts the readied sound; must be called inside the viewer's click (the resume
+    // is asked for at once). Resolves either way.
+    async startSound() {
+        if (!this.node) return;
+        try {
+            await QuillmoorMusic.within(3000, this.context.resume(), 'the browser did not start the sound');
+            if (this.context.state !== 'running') throw new Error('the browser did not start the sound');
             this.worklet = true;
         } catch (error) {
             this.problem = String(error && error.message || error);
@@ -76,7 +92,7 @@ var QuillmoorMusic = {
         this.previous = null;
         this.firstFrame = -1;
         if (onDemand) {
-            if (!this.renderer) this.renderer = await (await import('./quillmoor-music.js')).createRenderer();
+            if (!this.renderer) this.renderer = await (await import(this.moduleUrl || './quillmoor-music.js')).createRenderer(this.program);
             return this.renderer.load(bytes);
         }
         // A worklet that never answers must not hang the show: after 5 s it counts as a refusal.

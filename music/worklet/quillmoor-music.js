@@ -95,9 +95,10 @@ export class MusicRenderer {
     }
 }
 
-// A renderer over a fresh libopenmpt instance.
-export async function createRenderer() {
-    return new MusicRenderer(await createLibopenmpt());
+// A renderer over a fresh libopenmpt instance of `program`, libopenmpt.wasm compiled
+// (a WebAssembly.Module).
+export async function createRenderer(program) {
+    return new MusicRenderer(await createLibopenmpt({wasmModule: program}));
 }
 
 // --- the audio worklet ---------------------------------------------------------
@@ -110,13 +111,14 @@ export async function createRenderer() {
 // position, row or pattern other than the chunk before (end: its context frame).
 if (typeof AudioWorkletProcessor !== 'undefined') {
     class QuillmoorMusicProcessor extends AudioWorkletProcessor {
-        constructor() {
+        // processorOptions.program: libopenmpt.wasm, compiled by the page.
+        constructor(options) {
             super();
             this.renderer = null;
             this.playing = false;
             this.last = '';
             this.port.onmessage = event => this.take(event.data);
-            createRenderer().then(renderer => {
+            createRenderer(options.processorOptions.program).then(renderer => {
                 this.renderer = renderer;
                 this.port.postMessage({type: 'ready'});
             }, () => this.port.postMessage({type: 'failed'}));

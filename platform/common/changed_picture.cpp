@@ -87,6 +87,29 @@ bool TakeNewLook(ChangedPicture& picture, const Refresh& refresh) {
     return changed;
 }
 
+}  // namespace
+
+bool TakePicture(ChangedPicture& picture, const uint32_t* rgb) {
+    // The refresh behind the picture is not known: every scan line is its own (one
+    // line a row, so none is copied from the line above when drawn), and a DAC
+    // component the show never writes makes the next refresh taken a new look.
+    picture.shown.maxScanLine = 0;
+    picture.shown.dac[0] = 0xFF;
+    bool changed = false;
+    for (int line = 0; line < Lines; ++line) {
+        uint32_t* shown = picture.rgb + line * Width;
+        const uint32_t* fresh = rgb + line * Width;
+        const ColumnSpan span = DifferingSpan(shown, fresh, Width);
+        if (span.first >= span.last) continue;
+        std::memcpy(shown + span.first, fresh + span.first, static_cast<size_t>(span.last - span.first) * 4);
+        Widen(picture.changed[line], span);
+        changed = true;
+    }
+    return changed;
+}
+
+namespace {
+
 // The first output column of a picture w wide that shows picture column c or a later one.
 int FirstShowing(int c, int w) { return (c * w + Width - 1) / Width; }
 

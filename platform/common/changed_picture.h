@@ -35,6 +35,11 @@ void ResetPicture(ChangedPicture& picture);
 // changes. True when it changed any pixel of the picture.
 bool TakeRefresh(ChangedPicture& picture, const Refresh& refresh);
 
+// Makes an already presented picture (320x400 of 0x00RRGGBB: the gentle
+// presentation's) the shown one, widening the changed spans by the pixels it
+// changes. True when it changed any pixel.
+bool TakePicture(ChangedPicture& picture, const uint32_t* rgb);
+
 // The window has shown every change: no span is changed any more.
 void ForgetChanges(ChangedPicture& picture);
 

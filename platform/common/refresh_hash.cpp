@@ -21,6 +21,16 @@ uint64_t RefreshHash(const Refresh& refresh) {
     return Mix(hash, &refresh.maxScanLine, 1);
 }
 
+uint64_t PictureHash(const uint32_t* rgb) {
+    uint64_t hash = FnvOffset;
+    for (int i = 0; i < RefreshPixels; ++i) {
+        const uint8_t bytes[3] = {static_cast<uint8_t>(rgb[i] >> 16), static_cast<uint8_t>(rgb[i] >> 8),
+                                  static_cast<uint8_t>(rgb[i])};
+        hash = Mix(hash, bytes, 3);
+    }
+    return hash;
+}
+
 std::string RefreshHashText(uint64_t hash) {
     char text[17];
     std::snprintf(text, sizeof text, "%016llx", static_cast<unsigned long long>(hash));

@@ -8,5 +8,8 @@
 #include "video/display.h"
 
 uint64_t RefreshHash(const Refresh& refresh);
+// A presented picture (320x400 of 0x00RRGGBB, as the gentle presentation shows it):
+// FNV-1a over its red, green and blue bytes, pixel by pixel.
+uint64_t PictureHash(const uint32_t* rgb320x400);
 // The hash as 16 lower-case hexadecimal digits.
 std::string RefreshHashText(uint64_t hash);

@@ -8,8 +8,10 @@
 class RefreshLatch {
 public:
     // True when a pulse started at or before `nowNs` that no earlier true answer
-    // covered; `pulse` (when given) is then the newest such pulse.
-    bool Due(uint64_t nowNs, uint64_t* pulse = nullptr);
+    // covered; `pulse` (when given) is then the newest such pulse and `passed` (when
+    // given) how many pulses started since the last true answer (since the start,
+    // or the last Reset, for the first).
+    bool Due(uint64_t nowNs, uint64_t* pulse = nullptr, uint64_t* passed = nullptr);
     // As at program start: the pulse at time 0 is due.
     void Reset() { pulsesSeen_ = 0; }
 

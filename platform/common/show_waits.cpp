@@ -10,7 +10,13 @@
 namespace {
 
 uint64_t LastPollInterval = ~uint64_t{0};  // the pulse (2k) or gap (2k+1) the last poll reported
-bool DisplayWaited = false;                // a retrace poll since the last music query
+// The music queries since the last retrace poll (or the start).
+enum class Queried {
+    None,      // none: the next one returns at once
+    Answered,  // the last one gave an answer that may be new
+    Repeated,  // the last one gave its predecessor's answer again, at once
+};
+Queried LastQuery = Queried::None;
 void (*RefreshWork)() = nullptr;
 RefreshLatch RefreshWorked;                // the player's work is done once per refresh
 
@@ -23,7 +29,7 @@ void WorkForRefresh(uint64_t now) {
 
 void ResetShowWaits() {
     LastPollInterval = ~uint64_t{0};
-    DisplayWaited = false;
+    LastQuery = Queried::None;
     RefreshWorked.Reset();
 }
 
@@ -44,21 +50,30 @@ bool PlatformInRetrace() {
         if ((interval - LastPollInterval) % 2 == 0) interval = LastPollInterval + 1;
     }
     LastPollInterval = interval;
-    DisplayWaited = true;
+    LastQuery = Queried::None;
     WorkForRefresh(PlatformClockNs());
     return interval % 2 == 0;
 }
 
 void PlatformPlayerPolled(uint64_t answerChangesNs) {
     const uint64_t now = PlatformClockNs();
-    if (DisplayWaited) {
+    // The previous answer still holds (or may: the player cannot tell).
+    const bool holds = answerChangesNs == 0 || now < answerChangesNs;
+    if (LastQuery == Queried::None || !holds) {
         PlatformWaitUntil(now);
+        LastQuery = Queried::Answered;
+    } else if (LastQuery == Queried::Answered) {
+        // Once at once: the show may be about to use the answer, as a scene does
+        // whose first query follows the cue wait that ended on the same answer.
+        PlatformWaitUntil(now);
+        LastQuery = Queried::Repeated;
     } else {
+        // A loop asking again: sleep until the answer can change.
         const uint64_t until = answerChangesNs > 0 ? answerChangesNs : now + CuePauseNs;
         // A sleep may end early: the answer cannot have changed before `until`.
         do PlatformWaitUntil(until);
         while (PlatformClockNs() < until);
+        LastQuery = Queried::Answered;
     }
-    DisplayWaited = false;
     WorkForRefresh(PlatformClockNs());
 }

@@ -14,9 +14,13 @@
 //    refresh or more gone) reports the pulse or gap that followed the one polled
 //    before, as a poll at the edge would have seen it, so a late wake never hides a
 //    retrace from the show.
-//  - A music query with no retrace poll since the previous query (a cue wait) first
-//    sleeps until the previous answer can change, as the player told; when it
-//    cannot tell, it pauses 1 ms. Waits on the music do not spin either.
+//  - A music query returns at once after a retrace poll, when the previous answer
+//    may have changed, and the first time it would give the previous answer again
+//    with no retrace poll between: a scene whose first query follows the cue wait
+//    that started it uses that answer at once. Only a query asking once more (a
+//    cue wait going on) sleeps until the answer can change, as the player told;
+//    when it cannot tell, it pauses 1 ms. Waits on the music do not spin either,
+//    and wake as often as before: a cue wait asks twice for each answer.
 #pragma once
 #include <cstdint>
 

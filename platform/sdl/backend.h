@@ -28,6 +28,9 @@
 // Main, before OpenShowWindow: start in full screen, and the window's first size
 // (0 x 0: the default, fitted to the desktop).
 void ChooseWindow(bool fullScreen, int width, int height);
+// Main, before the show's thread starts: present the refreshes gently (--gentle,
+// platform/common/gentle_picture.h).
+void ChooseGentlePresentation(bool gentle);
 // Window thread, once at start: SDL video on a real display and the hidden window
 // with its renderer. False (SDL error set, with SDL's own reasons) when no window
 // can be opened; SDL's invisible video drivers count only when asked for by name
@@ -51,7 +54,8 @@ void ToggleFullScreen();
 // wakes the window thread. True when it sampled.
 bool SampleDisplayIfDue(uint64_t nowNs);
 // Show's thread: the display model still shows the refresh last handed over, so a
-// sample now would hand over nothing.
+// sample now would hand over nothing (presented gently: and the presentation has
+// come to show it exactly).
 bool DisplayHandedOver();
 
 // --- window_wake.cpp ---------------------------------------------------------------

@@ -90,9 +90,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     if (options.startRefresh) ChooseStartRefresh(*options.startRefresh);
+    // The usage is good: the show is going to start.
+    if (options.warning) std::fprintf(stderr, "%s\n", IntroWarningLine);
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the show with its releases
     ChooseWindow(options.fullScreen, static_cast<int>(options.windowWidth), static_cast<int>(options.windowHeight));
     ChooseSoundOutput(!options.mute, options.volume);
+    ChooseGentlePresentation(options.gentle);
     AskSoundServerAside();  // beside the window's opening
     std::thread warmUp = StartPlayerWarmUp();
     // Every library that probes noisily starts here, while the only other threads

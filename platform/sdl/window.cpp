@@ -14,10 +14,13 @@
 #include <atomic>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "platform/common/changed_picture.h"
+#include "platform/common/gentle_picture.h"
 #include "platform/common/picture_area.h"
+#include "platform/common/picture_hand_over.h"
 #include "platform/common/refresh_hand_over.h"
 #include "platform/common/refresh_latch.h"
 #include "platform/common/show_replay.h"
@@ -236,6 +239,13 @@ bool UploadRefresh(const Refresh& refresh) {
     return true;
 }
 
+// The same for a picture the gentle presentation has made.
+bool UploadPicture(const uint32_t* rgb) {
+    if (!TakePicture(Shown, rgb)) return false;
+    if (Renderer) SDL_UpdateTexture(Picture, nullptr, Shown.rgb, PictureWidth * 4);
+    return true;
+}
+
 // Draws the picture into the window and presents it at the monitor's vsync.
 // `wholeWindow` after the window was shown, exposed or resized; otherwise the
 // processor's own drawing may send only the changed rows.
@@ -301,6 +311,30 @@ bool StartVideo() {
 RefreshHandOver HandOver;       // the sampled refreshes, from the show's thread to this one
 RefreshLatch DisplaySampled;    // show's thread: the display is sampled once per refresh
 
+// --- the gentle presentation (show's thread, except the hand-over) ---------------------
+
+std::unique_ptr<GentlePicture> Gentle;  // set before the show's thread starts, with --gentle
+std::unique_ptr<Refresh> GentleSample;  // the display as last sampled
+std::unique_ptr<PictureHandOver> GentlePictures;  // presented pictures, to the window thread
+
+// Every refresh that started since the last sample (a few at most: after a seek the
+// count starts again) is tempered in turn toward the display as sampled now (it
+// showed that all along, or the one before while the show drew nothing new), as the
+// headless program tempers each refresh; once the presentation shows it exactly,
+// the rest would change nothing. A changed presentation is handed over.
+void SampleGently(uint64_t refreshesPassed) {
+    if (!RefreshShowsDisplay(*GentleSample)) SampleRefresh(*GentleSample);
+    RefreshToRgb(*GentleSample, Gentle->target);
+    bool changed = false;
+    for (uint64_t i = 0; i < std::min(refreshesPassed, GentleCatchUpRefreshes); ++i) {
+        if (i > 0 && GentleSettled(*Gentle)) break;
+        changed = TemperPicture(*Gentle, Gentle->target) || changed;
+    }
+    if (!changed) return;
+    GentlePictures->HandOver(Gentle->rgb);
+    WakeWindowThread();
+}
+
 // --- what the show's thread asks of the window thread --------------------------------
 
 std::atomic<bool> VisibleWanted{false};
@@ -326,15 +360,31 @@ void PlatformTextMode() {
 void ForgetDisplaySample() { DisplaySampled.Reset(); }
 
 bool SampleDisplayIfDue(uint64_t nowNs) {
-    if (!DisplaySampled.Due(nowNs)) return false;
+    uint64_t passed = 0;
+    if (!DisplaySampled.Due(nowNs, nullptr, &passed)) return false;
+    if (Gentle) {
+        SampleGently(passed);
+        return true;
+    }
     // Only a picture other than the last one handed over is the window's business.
     if (HandOver.HandOverDisplay()) WakeWindowThread();
     return true;
 }
 
-bool DisplayHandedOver() { return HandOver.DisplayHandedOver(); }
+bool DisplayHandedOver() {
+    if (Gentle) return GentleSettled(*Gentle) && RefreshShowsDisplay(*GentleSample);
+    return HandOver.DisplayHandedOver();
+}
 
 // --- the window thread ---------------------------------------------------------------
+
+void ChooseGentlePresentation(bool gentle) {
+    if (!gentle) return;
+    Gentle = std::make_unique<GentlePicture>();
+    ResetGentlePicture(*Gentle);
+    GentleSample = std::make_unique<Refresh>();
+    GentlePictures = std::make_unique<PictureHandOver>();
+}
 
 void ChooseWindow(bool fullScreen, int width, int height) {
     StartFullScreen = fullScreen;
@@ -371,8 +421,12 @@ void UpdateShowWindow() {
         SetShowWindowVisible(Visible);
         WindowDamaged = true;
     }
-    if (const Refresh* refresh = HandOver.TakeNewest())
+    if (GentlePictures) {
+        if (const uint32_t* rgb = GentlePictures->TakeNewest())
+            if (UploadPicture(rgb)) PictureChanged = true;
+    } else if (const Refresh* refresh = HandOver.TakeNewest()) {
         if (UploadRefresh(*refresh)) PictureChanged = true;
+    }
     if (Visible && (PictureChanged || WindowDamaged)) {
         PresentPicture(WindowDamaged);
         PictureChanged = WindowDamaged = false;

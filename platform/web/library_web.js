@@ -14,5 +14,7 @@ mergeInto(LibraryManager.library, {
     WebWallCentiseconds: function() { return Math.floor(Date.now() / 10) % 4294967296; },
     WebSceneStarted: function(name, refresh) { QuillmoorPage.sceneStarted(UTF8ToString(name), refresh); },
     WebRefreshSampled: function(number, lateMs, changed) { QuillmoorPage.refreshSampled(number, lateMs, changed !== 0); },
+    WebPictureChanged: function() { QuillmoorPage.pictureChanged(); },
+    WebTestRefused: function(reason) { QuillmoorPage.refused(UTF8ToString(reason)); },
     WebTestRefreshHash: function(number, hash) { QuillmoorPage.test.hashes[number] = UTF8ToString(hash); },
 });

@@ -27,6 +27,10 @@ void WebSceneStarted(const char* name, double refresh);
 // Real time: refresh `number` was sampled for presentation, `lateMs` after its pulse
 // started; `changed` when it shows another picture than the refresh sampled before.
 void WebRefreshSampled(double number, double lateMs, int changed);
+// Real time: a picture other than the one the page took last waits to be presented.
+void WebPictureChanged();
+// Test mode: the seed the page gave is not a number the show takes; nothing runs.
+void WebTestRefused(const char* reason);
 // Test mode: the hash of refresh `number`.
 void WebTestRefreshHash(double number, const char* hash);
 

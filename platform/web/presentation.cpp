@@ -3,7 +3,11 @@
 
 #include <emscripten.h>
 
-#include "platform/common/refresh_hand_over.h"
+#include <algorithm>
+#include <cstring>
+#include <memory>
+
+#include "platform/common/gentle_picture.h"
 #include "platform/display_platform.h"
 #include "platform/web/page_bridge.h"
 #include "state/refresh_clock.h"
@@ -13,30 +17,72 @@ namespace {
 
 constexpr int Width = RefreshWidth, Height = RefreshLines;
 
-RefreshHandOver HandOver;  // one thread here: the compare in place and the newest slot
+Refresh Newest;
+Refresh Sampling;
+bool NewestTaken = true;
 uint32_t Rgb[Width * Height];
 uint32_t Rgba[Width * Height];
+std::unique_ptr<GentlePicture> Gentle;  // the title card's switch on: presented gently
+uint64_t GentleNext = 0;                // the refresh number the gentle presentation takes next
+
+// Every refresh from the one after the last tempered up to the one sampled at pulse
+// `number` (counted as pulses: only the differences matter) is tempered in
+// turn toward the display as sampled now (the page samples once per refresh, so
+// more than one only after the browser held the page back), as the headless program
+// tempers each refresh; once the presentation shows it exactly the rest change nothing.
+// True when the presented picture changed.
+bool TemperUpTo(uint64_t number) {
+    RefreshToRgb(Sampling, Gentle->target);
+    const uint64_t refreshes = number >= GentleNext ? std::min(number - GentleNext + 1, GentleCatchUpRefreshes) : 1;
+    bool changed = false;
+    for (uint64_t i = 0; i < refreshes; ++i) {
+        if (i > 0 && GentleSettled(*Gentle)) break;
+        changed = TemperPicture(*Gentle, Gentle->target) || changed;
+    }
+    GentleNext = number + 1;
+    if (changed) NewestTaken = false;
+    return changed;
+}
 
 }  // namespace
 
+extern "C" EMSCRIPTEN_KEEPALIVE void WebSetGentle(int on) {
+    if (!on) {
+        Gentle.reset();
+        return;
+    }
+    Gentle = std::make_unique<GentlePicture>();
+    ResetGentlePicture(*Gentle);
+    GentleNext = 0;
+}
+
 // A refresh that shows what the one before showed is not presented again: the page
-// then leaves its canvas as it is. Pulse 0 samples only the blank display before
-// refresh 0, which the page hears of as refresh -1.
+// then leaves its canvas as it is, and asks the browser for no frame. Pulse 0
+// samples only the blank display before refresh 0, which the page hears of as
+// refresh -1.
 void SampleNewestRefresh(uint64_t pulse, uint64_t lateNs) {
-    const bool changed = HandOver.HandOverDisplay();
+    SampleRefresh(Sampling);
+    // Presented gently, a refresh is new when the tempered picture changed.
+    const bool changed = Gentle ? TemperUpTo(pulse) : std::memcmp(&Sampling, &Newest, sizeof Newest) != 0;
+    if (changed && !Gentle) {
+        std::memcpy(&Newest, &Sampling, sizeof Newest);
+        if (NewestTaken) WebPictureChanged();
+        NewestTaken = false;
+    }
     const double number = pulse == 0 ? -1.0 : static_cast<double>(RefreshOfPulse(pulse));
     WebRefreshSampled(number, static_cast<double>(lateNs) / 1e6, changed ? 1 : 0);
 }
 
-bool NewestRefreshShowsDisplay() { return HandOver.DisplayHandedOver(); }
+bool NewestRefreshShowsDisplay() { return !Gentle && RefreshShowsDisplay(Newest); }
 
 // 0x00RRGGBB to the canvas's bytes R, G, B, 255 (a little-endian 0xFFBBGGRR).
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebTakeNewestPicture() {
-    const Refresh* newest = HandOver.TakeNewest();
-    if (!newest) return nullptr;
-    RefreshToRgb(*newest, Rgb);
+    if (NewestTaken) return nullptr;
+    NewestTaken = true;
+    if (!Gentle) RefreshToRgb(Newest, Rgb);
+    const uint32_t* picture = Gentle ? Gentle->rgb : Rgb;
     for (int i = 0; i < Width * Height; ++i) {
-        const uint32_t p = Rgb[i];
+        const uint32_t p = picture[i];
         Rgba[i] = 0xFF000000u | ((p & 0xFFu) << 16) | (p & 0xFF00u) | ((p >> 16) & 0xFFu);
     }
     return reinterpret_cast<const uint8_t*>(Rgba);

@@ -33,8 +33,10 @@ quillmoor_music_layer(quillmoor_web_player SOURCES music/error_text.cpp music/pl
 file(GLOB PLATFORM_WEB CONFIGURE_DEPENDS platform/web/*.cpp)
 
 set(WEB_JS_LIBRARIES ${CMAKE_SOURCE_DIR}/platform/web/library_web.js ${CMAKE_SOURCE_DIR}/music/worklet/library_music.js)
-set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/music/worklet/music_page.js ${CMAKE_SOURCE_DIR}/platform/web/page/quillmoor-page.js)
-add_executable(quillmoor-web ${PLATFORM_WEB})
+set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/music/worklet/music_page.js ${CMAKE_SOURCE_DIR}/platform/web/page/gentle-card.js
+  ${CMAKE_SOURCE_DIR}/platform/web/page/quillmoor-page.js)
+# The command line's strict number reader, for the test mode's seed.
+add_executable(quillmoor-web ${PLATFORM_WEB} ${CMAKE_SOURCE_DIR}/programs/common/command_line.cpp)
 target_include_directories(quillmoor-web PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillmoor-web PRIVATE ${SHOW_LAYERS} quillmoor_web_player quillmoor_platform_common)
 set_target_properties(quillmoor-web PROPERTIES OUTPUT_NAME quillmoor SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR}
@@ -45,7 +47,7 @@ set(WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   "-sASYNCIFY_IMPORTS=['WebSleepMs','WebHalt','WebMusicLoad']"
   -sALLOW_MEMORY_GROWTH=1
-  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebMusicStampArrived','_WebShowMusicPosition']"
+  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebSetGentle','_WebMusicStampArrived','_WebShowMusicPosition']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']")
 foreach(library ${WEB_JS_LIBRARIES})
   list(APPEND WEB_LINK_OPTIONS "--js-library=${library}")
@@ -55,16 +57,53 @@ foreach(pre ${WEB_PRE_JS})
 endforeach()
 target_link_options(quillmoor-web PRIVATE ${WEB_LINK_OPTIONS})
 
-# The page's other files beside the program.
-set(PAGE_FILES
-  ${CMAKE_SOURCE_DIR}/platform/web/page/index.html
+# The page's other files beside the program: its page scripts, style and icon, the
+# music worklet, libopenmpt, and the licences page.
+set(PAGE_SOURCE ${CMAKE_SOURCE_DIR}/platform/web/page)
+set(PAGE_FILES ${PAGE_SOURCE}/index.html ${PAGE_SOURCE}/page.css ${PAGE_SOURCE}/favicon.svg
+  ${PAGE_SOURCE}/page-scale.js ${PAGE_SOURCE}/page-timer.js ${PAGE_SOURCE}/page-loading.js ${PAGE_SOURCE}/page-cards.js
   ${CMAKE_SOURCE_DIR}/music/worklet/quillmoor-music.js)
-set(PAGE_OUTPUTS ${PAGE_DIR}/index.html ${PAGE_DIR}/quillmoor-music.js ${PAGE_DIR}/libopenmpt.worklet.js
-  ${PAGE_DIR}/LICENSE-libopenmpt-chiptune3.txt)
+set(PAGE_OUTPUTS)
+foreach(file ${PAGE_FILES})
+  get_filename_component(name ${file} NAME)
+  list(APPEND PAGE_OUTPUTS ${PAGE_DIR}/${name})
+endforeach()
 add_custom_command(
   OUTPUT ${PAGE_OUTPUTS}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${LIBOPENMPT_JS} ${PAGE_DIR}/
-  COMMAND ${CMAKE_COMMAND} -E copy ${LIBOPENMPT_DIR}/LICENSE ${PAGE_DIR}/LICENSE-libopenmpt-chiptune3.txt
-  DEPENDS ${PAGE_FILES} ${LIBOPENMPT_JS} ${LIBOPENMPT_DIR}/LICENSE
+  COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${PAGE_DIR}/
+  DEPENDS ${PAGE_FILES}
   COMMENT "Putting the page together in ${PAGE_DIR}")
-add_custom_target(web-page ALL DEPENDS ${PAGE_OUTPUTS} quillmoor-web)
+find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
+# libopenmpt's WebAssembly as a file of its own beside the rest of chiptune3's script.
+set(SPLIT_LIBOPENMPT ${CMAKE_SOURCE_DIR}/music/worklet/split_libopenmpt.mjs)
+add_custom_command(
+  OUTPUT ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm
+  COMMAND ${NODE_PROGRAM} ${SPLIT_LIBOPENMPT} ${LIBOPENMPT_JS} ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm
+  DEPENDS ${SPLIT_LIBOPENMPT} ${LIBOPENMPT_JS}
+  COMMENT "Taking libopenmpt's WebAssembly out of its script")
+list(APPEND PAGE_OUTPUTS ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm)
+set(LICENCE_TEXTS ${CMAKE_SOURCE_DIR}/LICENSE ${LIBOPENMPT_DIR}/LICENSE)
+file(GLOB BUNDLED_LICENCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/licences/*.txt)
+add_custom_command(
+  OUTPUT ${PAGE_DIR}/licences.html
+  COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/platform/web/make_licences.mjs ${PAGE_DIR}/licences.html
+    ${LICENCE_TEXTS} ${CMAKE_SOURCE_DIR}/platform/web/licences
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/make_licences.mjs ${LICENCE_TEXTS} ${BUNDLED_LICENCES}
+  COMMENT "Writing the page's licences")
+add_custom_target(web-page ALL DEPENDS ${PAGE_OUTPUTS} ${PAGE_DIR}/licences.html quillmoor-web)
+
+# The bundle for any static host: content-hashed names and an offline copy (a service
+# worker), as a folder and as one zip.
+find_program(ZIP_PROGRAM zip REQUIRED)
+set(BUNDLE_DIR ${CMAKE_BINARY_DIR}/bundle)
+set(BUNDLE_ZIP ${CMAKE_BINARY_DIR}/quillmoor-web.zip)
+add_custom_command(
+  OUTPUT ${BUNDLE_ZIP}
+  COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/platform/web/make_bundle.mjs ${PAGE_DIR} ${BUNDLE_DIR}
+  COMMAND ${CMAKE_COMMAND} -E rm -f ${BUNDLE_ZIP}
+  COMMAND ${CMAKE_COMMAND} -E chdir ${BUNDLE_DIR} ${ZIP_PROGRAM} -qrX ${BUNDLE_ZIP} .
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/make_bundle.mjs ${PAGE_OUTPUTS} ${PAGE_DIR}/licences.html
+    $<TARGET_FILE:quillmoor-web>
+  COMMENT "Making the page's bundle for a static host")
+add_custom_target(web-bundle ALL DEPENDS ${BUNDLE_ZIP})
+add_dependencies(web-bundle web-page)

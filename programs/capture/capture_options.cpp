@@ -5,9 +5,11 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <numeric>
 
 #include "programs/common/run_options.h"
+#include "programs/capture/codec_levels.h"
 
 namespace {
 
@@ -119,6 +121,13 @@ bool ContainerHolds(CaptureContainer container, CaptureCodec codec) {
     return container == CaptureContainer::Matroska || DefaultCodec(container) == codec;
 }
 
+std::string SizeAndRate(const CaptureOptions& options) {
+    char text[96];
+    std::snprintf(text, sizeof text, "%dx%d at %.3f frames a second", options.width, options.height,
+                  static_cast<double>(options.rate.num) / static_cast<double>(options.rate.den));
+    return text;
+}
+
 CommandLineRequest Bad(std::string* error, const std::string& message) {
     *error = message;
     return CommandLineRequest::BadUsage;
@@ -128,7 +137,8 @@ CommandLineRequest Bad(std::string* error, const std::string& message) {
 
 const char CaptureUsageLine[] =
     "usage: quillmoor-capture [--from WHEN] [--to WHEN] [--rate RATE] [--size WxH] [--codec CODEC]\n"
-    "                         [--key REFRESH:SCANCODE]... [--seed N] [--force] OUTPUT.{mkv,mp4,webm}";
+    "                         [--key REFRESH:SCANCODE]... [--seed N] [--gentle] [--force]\n"
+    "                         OUTPUT.{mkv,mp4,webm}";
 
 const char CaptureVersionLine[] = "quillmoor-capture " QUILLMOOR_VERSION;
 
@@ -147,6 +157,10 @@ std::string CaptureHelpText() {
            "       quillmoor-capture --help | --version\n"
            "Renders the show (on the virtual clock of quillmoor-headless, far faster than real\n"
            "time, the same on every run) to a video file with its music.\n"
+           "\n"
+           "Photosensitivity warning: the show has a whole-picture step from black to\n"
+           "white, and its spinning emblem, sun objects and finale make large areas flash\n"
+           "more than three times a second; --gentle records a tempered presentation.\n"
            "\n"
            "  OUTPUT               the file to write; its extension picks the container and,\n"
            "                       unless --codec is given, the codecs:\n"
@@ -170,7 +184,11 @@ std::string CaptureHelpText() {
            "                       start and shows the refresh whose pulse started last at or\n"
            "                       before that instant; frames are never blended\n"
            "  --size WxH           output size, default 1440x1080, each side 16 to 8192 (even\n"
-           "                       for h264 and vp9). The picture (320 columns, 400 display\n"
+           "                       for h264 and vp9); at most 10485760 pixels lossless (such\n"
+           "                       as 4096x2560), 139264 macroblocks of 16x16 for h264 (such\n"
+           "                       as 8192x4352), 8912896 pixels for vp9 (such as 4096x2176),\n"
+           "                       so that a capture stays under 2 GiB of memory and within\n"
+           "                       the codec's levels. The picture (320 columns, 400 display\n"
            "                       lines) fills the largest centred 4:3 area of that size,\n"
            "                       black bars around it when the size is not 4:3: each column\n"
            "                       and each line is repeated the smallest whole number of\n"
@@ -185,6 +203,10 @@ std::string CaptureHelpText() {
            "  --seed N             the time of day the closing slogan is drawn from, as for\n"
            "                       quillmoor-headless (default 0); the slogan goes to the text\n"
            "                       screen after the picture, so it is not in the video\n"
+           "  --gentle             record the gentle presentation (as quillmoor-intro\n"
+           "                       --gentle shows it): each refresh tempered from the one\n"
+           "                       before, so that nothing flashes more than three times a\n"
+           "                       second; the show, its timing and its music are unchanged\n"
            "  --force              replace OUTPUT if it exists\n"
            "  --help               this text\n"
            "  --version            the version\n"
@@ -193,10 +215,11 @@ std::string CaptureHelpText() {
            "44,100 Hz: sample 0 plays at the show's start, one refresh period before refresh\n"
            "0 is shown (the picture is black until then), every picture against the same\n"
            "sound as in the window, and --from and --to cut the sound at the same instants as\n"
-           "the picture. The file is written under a temporary name beside OUTPUT and\n"
-           "renamed at the end; a failed or interrupted run (SIGINT, SIGTERM, SIGHUP) leaves\n"
-           "nothing behind. A progress bar is drawn on a terminal; otherwise\n"
-           "one line says what was written.\n"
+           "the picture. The file is written unnamed in OUTPUT's directory (under a hidden\n"
+           "name beside it where the file system has no unnamed files) and given its name at\n"
+           "the end; a failed or interrupted run (SIGINT, SIGTERM, SIGHUP) leaves nothing\n"
+           "behind, and what a killed one leaves the next run for the same name removes. A\n"
+           "progress bar is drawn on a terminal; otherwise one line says what was written.\n"
            "\n"
            "Exit status: 0 written, 1 failed, 2 bad arguments, 128 + the signal's number\n"
            "(130, 143, 129) interrupted.";
@@ -233,6 +256,7 @@ CommandLineRequest ParseCaptureOptions(int argc, const char* const* argv, Captur
         KeyScriptOption(&result.keys),
         TimeOfDayOption(&result.seed),
         {"force", nullptr, [&](const char*) { return result.force = true; }},
+        {"gentle", nullptr, [&](const char*) { return result.gentle = true; }},
     };
     std::vector<std::string> operands;
     const CommandLineRequest request = ReadCommandLine(argc, argv, table, &operands, error);
@@ -247,6 +271,13 @@ CommandLineRequest ParseCaptureOptions(int argc, const char* const* argv, Captur
         return Bad(error, std::string("--codec ") + CodecName(result.codec) + " cannot go in '" + result.output + "'");
     if (result.codec != CaptureCodec::Lossless && (result.width % 2 || result.height % 2))
         return Bad(error, std::string(sizeGiven ? "--size" : "size") + " must be even for " + CodecName(result.codec));
+    if (result.codec == CaptureCodec::Lossless && !LosslessHolds(result.width, result.height))
+        return Bad(error, SizeAndRate(result).substr(0, SizeAndRate(result).find(' ')) + " is too large: " +
+                              LosslessSizeLimit);
+    if (result.codec == CaptureCodec::H264 && !H264LevelFor(result.width, result.height, result.rate))
+        return Bad(error, SizeAndRate(result) + " is beyond every level of H.264: " + H264SizeLimit);
+    if (result.codec == CaptureCodec::Vp9 && !Vp9LevelHolds(result.width, result.height, result.rate))
+        return Bad(error, SizeAndRate(result) + " is beyond every level of VP9: " + Vp9SizeLimit);
     if (result.toTicks && *result.toTicks <= result.fromTicks) return Bad(error, "--to must come after --from");
     *options = std::move(result);
     return CommandLineRequest::Run;

@@ -29,6 +29,7 @@ struct CaptureOptions {
     std::vector<ScriptedKey> keys;
     uint32_t seed = 0;
     bool force = false;
+    bool gentle = false;  // the gentle presentation's pictures (platform/common/gentle_picture.h)
 };
 
 // Reads argv into `options`; on BadUsage, `error` says in one line which argument

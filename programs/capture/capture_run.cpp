@@ -11,6 +11,7 @@
 #include <memory>
 #include <vector>
 
+#include "platform/common/gentle_picture.h"
 #include "programs/common/command_line.h"
 #include "show/startup.h"
 #include "programs/capture/capture_progress.h"
@@ -46,9 +47,10 @@ struct Capture {
     uint64_t firstRefresh = 0, lastRefresh = 0;
 
     EncoderPipeline* encoder = nullptr;
-    PictureScaler* scaler = nullptr;
     CaptureProgress* progress = nullptr;
     std::vector<uint32_t> rgb = std::vector<uint32_t>(RefreshPixels);
+    std::vector<uint32_t> previous;      // the refresh queued last, empty before the first
+    std::unique_ptr<GentlePicture> gentle;  // --gentle: every refresh tempered, from refresh 0
     uint64_t nextFrame = 0;
     uint64_t samplesHeard = 0;           // music samples the show has played so far
     std::string failure;                 // set when writing failed
@@ -79,11 +81,17 @@ uint64_t FramesOfPulse(const Capture& c, uint64_t pulse) {
     return frames;
 }
 
-// Above the native rate one picture fills several frames: scaled once.
+// Queues the picture in c.rgb for `frames` frames (above the native rate one
+// picture fills several frames: scaled once). Over a third of the show's refreshes
+// equal the one before: not scaled again.
 void QueueFrames(Capture& c, uint64_t frames) {
-    PlanarPicture& picture = c.encoder->TakePicture();
-    c.scaler->Scale(c.rgb.data(), picture);
-    c.encoder->QueuePicture(picture, frames);
+    if (c.rgb == c.previous) {
+        c.encoder->QueueRepeat(frames);
+    } else {
+        c.encoder->QueueRefresh(c.rgb.data(), frames);
+        std::swap(c.rgb, c.previous);
+        c.rgb.resize(RefreshPixels);
+    }
     c.nextFrame += frames;
 }
 
@@ -98,8 +106,10 @@ void OnRefresh(uint64_t number, const Refresh& refresh) {
                 std::fill(c.rgb.begin(), c.rgb.end(), 0u);
                 QueueFrames(c, blank);
             }
+        if (c.gentle) TemperRefresh(*c.gentle, refresh);
         if (const uint64_t frames = FramesOfPulse(c, PulseOfRefresh(number))) {
-            RefreshToRgb(refresh, c.rgb.data());
+            if (c.gentle) std::copy(c.gentle->rgb, c.gentle->rgb + RefreshPixels, c.rgb.begin());
+            else RefreshToRgb(refresh, c.rgb.data());
             QueueFrames(c, frames);
         }
     } catch (const CaptureError& error) {
@@ -183,16 +193,17 @@ int RunCapture(const CaptureOptions& options) {
     if (c.endTicks < showEnd) c.endSample = SampleAtOrAfter(c.endTicks);  // else every sample to the end
     c.firstRefresh = RefreshShownAtPulse(PulseOfFrame(c.startTicks, c.rate, 0));
     c.lastRefresh = RefreshShownAtPulse(PulseOfFrame(c.startTicks, c.rate, c.frames - 1));
+    if (options.gentle) {
+        c.gentle = std::make_unique<GentlePicture>();
+        ResetGentlePicture(*c.gentle);
+    }
 
     try {
         const ScalePlan plan = PlanScale(options.width, options.height);
-        PictureScaler scaler(plan);
-        VideoFile file(output.TemporaryPath(), ProfileFor(options.container, options.codec), options.width,
-                       options.height, c.rate);
-        EncoderPipeline encoder(file, scaler);
+        VideoFile file(output.TemporaryPath(), ProfileFor(options), options.width, options.height, c.rate);
+        EncoderPipeline encoder(file, plan);
         CaptureProgress progress(c.lastRefresh - c.firstRefresh + 1);
         c.encoder = &encoder;
-        c.scaler = &scaler;
         c.progress = &progress;
         Current = &c;
 

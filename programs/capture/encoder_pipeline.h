@@ -1,7 +1,10 @@
-// Encoding beside the show: the show's thread scales each needed refresh into a
-// picture from a small pool and queues it; one worker thread feeds the pictures and
-// the sound, in the order they were queued, to the video file. The two halves of
-// the work then overlap instead of taking turns.
+// Encoding beside the show: the show's thread hands over each needed refresh as
+// 320x400 RGB; scaling threads, each with a scaler of its own, enlarge the
+// refreshes into pictures from a pool, several at once; one encoding thread feeds
+// the pictures and the sound, in the order they were handed over, to the video
+// file. A refresh equal to the one before is not scaled again: the file repeats
+// its picture. The pool and the scalers are sized by the picture's size, so the
+// memory they take stays bounded.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -17,38 +20,47 @@
 
 class EncoderPipeline {
 public:
-    // The pool's pictures are blank pictures of `scaler`'s plan.
-    EncoderPipeline(VideoFile& file, const PictureScaler& scaler);
-    ~EncoderPipeline();  // stops the worker; what is still queued is dropped
+    EncoderPipeline(VideoFile& file, const ScalePlan& plan);
+    ~EncoderPipeline();  // stops the threads; what is still queued is dropped
     EncoderPipeline(const EncoderPipeline&) = delete;
     EncoderPipeline& operator=(const EncoderPipeline&) = delete;
 
-    // A picture of the pool to scale into (waits while all are queued).
-    PlanarPicture& TakePicture();
-    // Queues the taken picture as the next `frames` output frames.
-    void QueuePicture(PlanarPicture& picture, uint64_t frames);
+    // Queues a refresh (320x400 pixels of 0x00RRGGBB, copied) as the next `frames`
+    // output frames; waits while the pipeline is full.
+    void QueueRefresh(const uint32_t* rgb, uint64_t frames);
+    // Queues the picture queued last as the next `frames` output frames again.
+    void QueueRepeat(uint64_t frames);
     void QueueSound(const int16_t* interleaved, size_t frames);
     // Waits until everything queued is written, then finishes the file. Throws
-    // CaptureError with the first failure of the worker, here or in any Queue call.
+    // CaptureError with the first failure of a worker, here or in any Queue call.
     void Finish();
 
 private:
+    enum class Kind { Picture, Repeat, Sound };
     struct Job {
-        PlanarPicture* picture = nullptr;  // null: a sound job
+        Kind kind = Kind::Sound;
         uint64_t frames = 0;
+        std::vector<uint32_t> rgb;       // a picture's refresh
+        PlanarPicture* picture = nullptr;  // set once scaled
+        bool scaling = false, ready = false;
         std::vector<int16_t> samples;
     };
-    void Work();
+    void Queue(std::unique_ptr<Job> job);
+    void Scale(PictureScaler& scaler);
+    void Encode();
     void ThrowIfFailed();  // with mutex_ held
+    void Fail(const std::string& failure);  // with mutex_ held
 
     VideoFile& file_;
     std::vector<std::unique_ptr<PlanarPicture>> pool_;
     std::vector<PlanarPicture*> free_;
-    std::deque<Job> jobs_;
+    std::vector<std::unique_ptr<PictureScaler>> scalers_;
+    std::deque<std::unique_ptr<Job>> jobs_;  // in the order handed over
+    size_t picturesQueued_ = 0;              // picture jobs in jobs_
     std::mutex mutex_;
     std::condition_variable changed_;
     std::string failure_;
     bool stopping_ = false;
-    bool busy_ = false;
-    std::thread worker_;
+    bool busy_ = false;  // the encoding thread is writing a job
+    std::vector<std::thread> threads_;
 };

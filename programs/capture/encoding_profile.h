@@ -21,9 +21,12 @@ struct EncodingProfile {
     AVPixelFormat pixelFormat = AV_PIX_FMT_NONE;  // bgr0 and bgra keep RGB; yuv420p is BT.709, limited range
     OptionList videoOptions;
     int videoThreads = 0;      // 0: as many as the encoder likes
+    bool videoIntra = false;   // every frame a key frame of its own (a repeat reuses its packet)
+    int videoLanes = 1;        // encoders side by side, for such frames
     std::string audioEncoder;  // empty: no sound stream
     int audioSampleRate = 44100;
     int64_t audioBitRate = 0;  // 0: the encoder's own choice (lossless)
 };
 
-EncodingProfile ProfileFor(CaptureContainer container, CaptureCodec codec);
+// The profile of a capture's container, codec, size and rate.
+EncodingProfile ProfileFor(const CaptureOptions& options);

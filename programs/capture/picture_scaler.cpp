@@ -43,6 +43,10 @@ void Repeat(const uint32_t* rgb, int repeatX, int repeatY, PlanarPicture& out, i
     }
 }
 
+// swscale writes whole groups of pixels, up to a few past the width it is given:
+// its output rows get room for them.
+int PaddedWidth(int width) { return (width + 31) / 32 * 32 + 32; }
+
 }  // namespace
 
 ScalePlan PlanScale(int width, int height) {
@@ -63,6 +67,7 @@ ScalePlan PlanScale(int width, int height) {
 PictureScaler::PictureScaler(const ScalePlan& plan) : plan_(plan) {
     if (!plan.finalStep) return;
     Allocate(repeated_, SourceWidth * plan.repeatX, SourceLines * plan.repeatY);
+    Allocate(scaled_, PaddedWidth(plan.areaW), plan.areaH);
     // GBRP: each plane is filtered on its own. Accurate rounding keeps flat colours flat.
     final_ = sws_getContext(repeated_.width, repeated_.height, AV_PIX_FMT_GBRP, plan.areaW, plan.areaH,
                             AV_PIX_FMT_GBRP, SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
@@ -87,10 +92,11 @@ void PictureScaler::Scale(const uint32_t* rgb, PlanarPicture& out) {
     const uint8_t* source[4] = {repeated_.plane[1].data(), repeated_.plane[2].data(), repeated_.plane[0].data(),
                                 nullptr};
     const int sourceStride[4] = {repeated_.width, repeated_.width, repeated_.width, 0};
-    const size_t offset = static_cast<size_t>(plan_.areaY) * static_cast<size_t>(plan_.width) +
-                          static_cast<size_t>(plan_.areaX);
-    uint8_t* dest[4] = {out.plane[1].data() + offset, out.plane[2].data() + offset, out.plane[0].data() + offset,
-                        nullptr};
-    const int destStride[4] = {plan_.width, plan_.width, plan_.width, 0};
+    uint8_t* dest[4] = {scaled_.plane[1].data(), scaled_.plane[2].data(), scaled_.plane[0].data(), nullptr};
+    const int destStride[4] = {scaled_.width, scaled_.width, scaled_.width, 0};
     sws_scale(final_, source, sourceStride, 0, repeated_.height, dest, destStride);
+    // Only the area's own columns go into the picture: the bars stay black.
+    for (int p = 0; p < 3; ++p)
+        for (int y = 0; y < plan_.areaH; ++y)
+            std::memcpy(out.Row(p, plan_.areaY + y) + plan_.areaX, scaled_.Row(p, y), static_cast<size_t>(plan_.areaW));
 }

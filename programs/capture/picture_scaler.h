@@ -49,5 +49,6 @@ public:
 private:
     ScalePlan plan_;
     PlanarPicture repeated_;  // 320*repeatX x 400*repeatY, only with a final step
+    PlanarPicture scaled_;    // the area, in rows wider than it for swscale's overshoot
     SwsContext* final_ = nullptr;
 };

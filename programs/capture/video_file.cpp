@@ -15,7 +15,10 @@ extern "C" {
 }
 
 #include <algorithm>
+#include <deque>
 #include <vector>
+
+#include "programs/capture/picture_lanes.h"
 
 namespace {
 
@@ -60,19 +63,31 @@ struct VideoFile::State {
     AVFrame* picture = nullptr;
     AVFrame* sound = nullptr;
     AVPacket* packet = nullptr;
+    AVPacket* lastPicture = nullptr;  // the last picture's packet, when it stands alone
+    std::unique_ptr<PictureLanes> lanes;  // encoders side by side, when there are several
+    struct Pending {
+        bool repeat;  // the picture before again, else the next lane's packet
+        int64_t pts;
+    };
+    std::deque<Pending> pending;  // pictures handed to the lanes or repeated, not yet written
+    int onLanes = 0;              // of them, those on a lane
+    bool intra = false;           // the profile's frames stand alone
     SwsContext* toYuv = nullptr;
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
     int64_t picturesSent = 0;
     int64_t samplesSent = 0;  // in the encoder's sample rate
+    int64_t soundShift = 0;   // added to every sound packet's time, in the encoder's time base
     bool headerWritten = false;
     bool finished = false;
 
     ~State() {
+        lanes.reset();  // its threads end before anything they use goes
         av_audio_fifo_free(fifo);
         swr_free(&resampler);
         sws_freeContext(toYuv);
         av_packet_free(&packet);
+        av_packet_free(&lastPicture);
         av_frame_free(&sound);
         av_frame_free(&picture);
         avcodec_free_context(&audio);
@@ -84,16 +99,47 @@ struct VideoFile::State {
     }
 
     // Sends a frame (null: drain) and writes every packet the encoder has ready.
+    // A picture that came back at once as one key frame of its own is kept for
+    // RepeatPicture.
     void Encode(AVCodecContext* encoder, AVStream* stream, const AVFrame* frame) {
         Check(avcodec_send_frame(encoder, frame), std::string("encoding with ") + encoder->codec->name);
+        const bool picture = encoder == video && frame;
+        if (picture) av_packet_unref(lastPicture);
+        int packets = 0;
         for (;;) {
             const int got = avcodec_receive_packet(encoder, packet);
-            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
+            if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) break;
             Check(got, std::string("encoding with ") + encoder->codec->name);
+            if (encoder == audio) {
+                packet->pts += soundShift;
+                packet->dts += soundShift;
+            }
+            const bool alone = picture && ++packets == 1 && packet->pts == frame->pts && (packet->flags & AV_PKT_FLAG_KEY);
             av_packet_rescale_ts(packet, encoder->time_base, stream->time_base);
             packet->stream_index = stream->index;
+            if (alone) Check(av_packet_ref(lastPicture, packet), "keeping a picture");
+            else if (picture) av_packet_unref(lastPicture);
             Check(av_interleaved_write_frame(format, packet), "writing the file");
         }
+        if (picture && packets != 1) av_packet_unref(lastPicture);
+    }
+
+    // Writes the oldest picture handed to the lanes or repeated.
+    void WriteOldest() {
+        const Pending next = pending.front();
+        pending.pop_front();
+        if (next.repeat) {
+            Check(av_packet_ref(packet, lastPicture), "repeating a picture");
+            packet->pts = packet->dts = av_rescale_q(next.pts, video->time_base, videoStream->time_base);
+        } else {
+            --onLanes;
+            lanes->Take(packet);
+            av_packet_rescale_ts(packet, video->time_base, videoStream->time_base);
+            packet->stream_index = videoStream->index;
+            av_packet_unref(lastPicture);
+            Check(av_packet_ref(lastPicture, packet), "keeping a picture");
+        }
+        Check(av_interleaved_write_frame(format, packet), "writing the file");
     }
 
     void OpenVideo(const EncodingProfile& profile, int width, int height, FrameRate rate) {
@@ -127,6 +173,18 @@ struct VideoFile::State {
         if (opened < 0) av_dict_free(&options);
         Check(opened, "opening the " + profile.videoEncoder + " encoder");
         CheckAllTaken(options, profile.videoEncoder);
+        intra = profile.videoIntra;
+        if (intra && profile.videoLanes > 1 &&
+            (profile.pixelFormat == AV_PIX_FMT_BGR0 || profile.pixelFormat == AV_PIX_FMT_BGRA)) {
+            AVDictionary* laneOptions = MakeDictionary(profile.videoOptions);
+            try {
+                lanes = std::make_unique<PictureLanes>(video, laneOptions, profile.videoLanes);
+            } catch (...) {
+                av_dict_free(&laneOptions);
+                throw;
+            }
+            av_dict_free(&laneOptions);
+        }
         Check(avcodec_parameters_from_context(videoStream->codecpar, video), "setting up the picture stream");
         videoStream->time_base = timeBase;
         videoStream->avg_frame_rate = frameRate;
@@ -167,6 +225,13 @@ struct VideoFile::State {
         Check(avcodec_open2(audio, codec, nullptr), "opening the " + profile.audioEncoder + " encoder");
         Check(avcodec_parameters_from_context(audioStream->codecpar, audio), "setting up the sound stream");
         audioStream->time_base = audio->time_base;
+        // Matroska stores Opus's pre-skip as the track's codec delay, which players take
+        // off the packets' times: the first packet goes at 0 so that the first audible
+        // sample plays at 0 with the first picture (else the muxer would move every
+        // stream later, the pictures behind the sound).
+        const std::string muxer = format->oformat->name;
+        if (codec->id == AV_CODEC_ID_OPUS && (muxer == "matroska" || muxer == "webm"))
+            soundShift = audio->initial_padding;
 
         if (audio->sample_fmt != AV_SAMPLE_FMT_S16 || audio->sample_rate != static_cast<int>(MusicSampleRate)) {
             AVChannelLayout stereo{};
@@ -237,7 +302,8 @@ VideoFile::VideoFile(const std::string& path, const EncodingProfile& profile, in
     s.OpenVideo(profile, width, height, rate);
     if (!profile.audioEncoder.empty()) s.OpenAudio(profile);
     s.packet = av_packet_alloc();
-    if (!s.packet) throw CaptureError("out of memory");
+    s.lastPicture = av_packet_alloc();
+    if (!s.packet || !s.lastPicture) throw CaptureError("out of memory");
     // The muxer reopens the same name when it moves the index to the front.
     Check(avio_open2(&s.format->pb, url.c_str(), AVIO_FLAG_WRITE, nullptr, nullptr), "opening " + path);
     AVDictionary* options = MakeDictionary(profile.muxerOptions);
@@ -250,8 +316,32 @@ VideoFile::VideoFile(const std::string& path, const EncodingProfile& profile, in
 
 VideoFile::~VideoFile() = default;
 
+void VideoFile::WritePicture(const PlanarPicture& in, std::function<void()> done) {
+    State& s = *state_;
+    if (!s.lanes) {
+        WritePicture(in);
+        if (done) done();
+        return;
+    }
+    // The lane this picture goes to gives back its last packet first.
+    while (s.onLanes >= s.lanes->Count()) s.WriteOldest();
+    s.lanes->Submit(in, s.picturesSent, std::move(done));
+    s.pending.push_back({false, s.picturesSent++});
+    ++s.onLanes;
+}
+
+void VideoFile::Settle() {
+    if (state_->lanes) state_->lanes->Settle();
+}
+
 void VideoFile::WritePicture(const PlanarPicture& in) {
     State& s = *state_;
+    if (s.lanes) {
+        // The picture is read before this returns: its packet is waited for.
+        WritePicture(in, nullptr);
+        while (!s.pending.empty()) s.WriteOldest();
+        return;
+    }
     AVFrame* frame = s.picture;
     Check(av_frame_make_writable(frame), "allocating a picture");
     if (s.toYuv) {
@@ -278,6 +368,23 @@ void VideoFile::WritePicture(const PlanarPicture& in) {
     s.Encode(s.video, s.videoStream, frame);
 }
 
+void VideoFile::RepeatPicture() {
+    State& s = *state_;
+    if (s.lanes) {
+        s.pending.push_back({true, s.picturesSent++});
+        return;
+    }
+    if (s.intra && s.lastPicture->data) {
+        Check(av_packet_ref(s.packet, s.lastPicture), "repeating a picture");
+        s.packet->pts = s.packet->dts = av_rescale_q(s.picturesSent++, s.video->time_base, s.videoStream->time_base);
+        Check(av_interleaved_write_frame(s.format, s.packet), "writing the file");
+        return;
+    }
+    // The encoder takes the same frame again, already converted.
+    s.picture->pts = s.picturesSent++;
+    s.Encode(s.video, s.videoStream, s.picture);
+}
+
 void VideoFile::WriteSound(const int16_t* interleaved, size_t frames) {
     State& s = *state_;
     if (!s.audio || frames == 0) return;
@@ -289,6 +396,7 @@ void VideoFile::Finish() {
     State& s = *state_;
     if (s.finished) return;
     s.finished = true;
+    while (!s.pending.empty()) s.WriteOldest();
     s.Encode(s.video, s.videoStream, nullptr);
     if (s.audio) {
         if (s.resampler) s.Queue(nullptr, 0);

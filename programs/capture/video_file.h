@@ -3,6 +3,7 @@
 // Every failure throws CaptureError with a message naming the step.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,10 +27,18 @@ public:
 
     // The next output frame (its time is its number / rate).
     void WritePicture(const PlanarPicture& picture);
+    // The same, where the encoder may go on reading `picture` after the call, on
+    // another thread: `done` is called (on any thread) once it has been read.
+    void WritePicture(const PlanarPicture& picture, std::function<void()> done);
+    // The next output frame, the same picture as the one before: an encoder whose
+    // frames stand alone (FFV1) is not asked again, its packet is written again.
+    void RepeatPicture();
     // The next `frames` stereo frames of sound.
     void WriteSound(const int16_t* interleaved, size_t frames);
     // Drains the encoders, writes the trailer and closes the file.
     void Finish();
+    // Waits until no picture handed over is still being read or encoded.
+    void Settle();
 
 private:
     struct State;

@@ -13,9 +13,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
+#include "platform/common/gentle_picture.h"
 #include "platform/common/refresh_hash.h"
 #include "programs/common/standard_descriptors.h"
 #include "platform/headless/headless.h"
@@ -109,20 +111,29 @@ int main(int argc, char** argv) {
     HeadlessSetTimeOfDay(options.seed);
     HeadlessSetKeyScript(options.keys);
     std::vector<uint32_t> rgb(RefreshPixels);
+    // The gentle presentation tempers every refresh in order, each from the last.
+    std::unique_ptr<GentlePicture> gentle;
+    if (options.gentle) {
+        gentle = std::make_unique<GentlePicture>();
+        ResetGentlePicture(*gentle);
+    }
     bool writeFailed = false;
     std::vector<char> hashes;  // "REFRESH HASH" lines
     if (!pngDir.empty() || !hashPath.empty()) {
         HeadlessSetRefreshObserver([&](uint64_t number, const Refresh& refresh) {
+            if (gentle) TemperRefresh(*gentle, refresh);
             if (!hashPath.empty()) {
-                const std::string line = std::to_string(number) + " " + RefreshHashText(RefreshHash(refresh)) + "\n";
+                const uint64_t hash = gentle ? PictureHash(gentle->rgb) : RefreshHash(refresh);
+                const std::string line = std::to_string(number) + " " + RefreshHashText(hash) + "\n";
                 hashes.insert(hashes.end(), line.begin(), line.end());
             }
             if (pngDir.empty()) return;
             if (!options.refreshes.count(number) && !(options.every > 0 && number % options.every == 0)) return;
-            RefreshToRgb(refresh, rgb.data());
+            if (!gentle) RefreshToRgb(refresh, rgb.data());
+            const uint32_t* picture = gentle ? gentle->rgb : rgb.data();
             char name[64];
             std::snprintf(name, sizeof name, "/refresh-%06llu.png", static_cast<unsigned long long>(number));
-            if (!WriteRgbPng(pngDir + name, RefreshWidth, RefreshLines, rgb.data(), PngCompression::Fastest, &error)) {
+            if (!WriteRgbPng(pngDir + name, RefreshWidth, RefreshLines, picture, PngCompression::Fastest, &error)) {
                 if (!writeFailed) std::fprintf(stderr, "quillmoor-headless: %s\n", EscapedText(error).c_str());
                 writeFailed = true;
             }

@@ -54,18 +54,22 @@ bool ReadScriptedControl(std::string_view text, ScriptedControl* control) {
 const char* const HeadlessUsageLine =
     "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
     "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
-    "                          [--key REFRESH:SCANCODE]... [--control SHOWN:NAME]...\n"
+    "                          [--gentle] [--key REFRESH:SCANCODE]... [--control SHOWN:NAME]...\n"
     "                          [--shown FILE]";
 
 const char* const HeadlessHelpText =
     "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
     "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
-    "                          [--key REFRESH:SCANCODE]... [--control SHOWN:NAME]...\n"
+    "                          [--gentle] [--key REFRESH:SCANCODE]... [--control SHOWN:NAME]...\n"
     "                          [--shown FILE]\n"
     "       quillmoor-headless --help | --version\n"
     "Runs the whole show without a display or a sound device, on a virtual clock\n"
     "that moves only while the show waits (a few seconds, the same on every run),\n"
     "and writes what it showed and played.\n"
+    "\n"
+    "Photosensitivity warning: the show has a whole-picture step from black to\n"
+    "white, and its spinning emblem, sun objects and finale make large areas flash\n"
+    "more than three times a second; --gentle tempers what is presented.\n"
     "\n"
     "Options:\n"
     "  --png-dir DIR           write the chosen refreshes into DIR (created when\n"
@@ -88,6 +92,12 @@ const char* const HeadlessHelpText =
     "                          0 to 4294967295 (default 0)\n"
     "  --scenes                print the refresh and the time each scene and each\n"
     "                          credit page starts on\n"
+    "  --gentle                the gentle presentation: the pictures and hashes are\n"
+    "                          of what is presented with each pixel's brightness\n"
+    "                          changing slowly enough that nothing flashes more than\n"
+    "                          three times a second (the show itself, its timing and\n"
+    "                          its music are unchanged); the hashes are then of the\n"
+    "                          320x400 picture's red, green and blue bytes\n"
     "  --control SHOWN:NAME    a viewer's control once the viewer's refresh SHOWN\n"
     "                          (from 0) is on screen: pause (pause and resume),\n"
     "                          step and back-step (one refresh, while paused),\n"
@@ -144,6 +154,7 @@ CommandLineRequest ReadHeadlessOptions(int argc, const char* const* argv, Headle
          },
          "SHOWN:NAME, NAME a control (see --help)"},
         {"shown", "FILE", [&](const char* v) { return TakePath(v, &options->shownPath); }},
+        {"gentle", nullptr, [&](const char*) { return options->gentle = true; }},
     };
     return ReadCommandLine(argc, argv, table, nullptr, error);
 }

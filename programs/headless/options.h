@@ -22,6 +22,7 @@ struct HeadlessOptions {
     bool scenes = false;          // print each scene's first refresh on standard error
     std::vector<ScriptedControl> controls;  // the viewer's controls, in their order
     std::string shownPath;        // each refresh the viewer saw, with its hash; empty: not written
+    bool gentle = false;          // pictures and hashes of the gentle presentation
 };
 
 // Reads the arguments into `options`. BadUsage sets `error` to one line saying

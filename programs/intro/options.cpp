@@ -17,14 +17,26 @@ constexpr uint32_t SmallestWindow = 32, LargestWindow = 16384;
 
 const char* const IntroUsageLine =
     "usage: quillmoor-intro [--fullscreen] [--window WIDTHxHEIGHT] [--mute] [--volume 0..100]\n"
-    "                       [--start TIME | --start-scene NAME|NUMBER] [--help] [--version]";
+    "                       [--start TIME | --start-scene NAME|NUMBER] [--gentle] [--no-warning]\n"
+    "                       [--help] [--version]";
+
+const char* const IntroWarningLine =
+    "quillmoor-intro: photosensitivity warning: the show has a sudden black-to-white step, and its spinning "
+    "emblem, sun objects and finale make large areas flash more than three times a second; --gentle tempers "
+    "them, --no-warning omits this line";
 
 const char* const IntroHelpText =
     "usage: quillmoor-intro [--fullscreen] [--window WIDTHxHEIGHT] [--mute] [--volume 0..100]\n"
-    "                       [--start TIME | --start-scene NAME|NUMBER]\n"
+    "                       [--start TIME | --start-scene NAME|NUMBER] [--gentle] [--no-warning]\n"
     "       quillmoor-intro --help | --version\n"
     "Plays Quillmoor, the intro of 1995, in a window with sound (about two and a\n"
     "quarter minutes), and prints one of its slogans at the end.\n"
+    "\n"
+    "Photosensitivity warning: the show has a sudden whole-picture step from black\n"
+    "to white (at 27 s), and in the spinning emblem (3 to 16 s), the sun objects (67\n"
+    "to 88 s) and the finale's colour cycling (102 to 131 s) large areas of the\n"
+    "picture flash more than three times a second, more than the common guideline\n"
+    "for flashing light allows. --gentle tempers what is shown.\n"
     "\n"
     "Options:\n"
     "  --fullscreen           start in full screen\n"
@@ -40,6 +52,11 @@ const char* const IntroHelpText =
     "                         start at a scene's first refresh: its name or its\n"
     "                         number from 1, as quillmoor-headless --scenes lists\n"
     "                         them (the last of --start and --start-scene wins)\n"
+    "  --gentle               the gentle presentation: each part of the picture\n"
+    "                         changes its brightness slowly enough that nothing\n"
+    "                         flashes more than three times a second; the scenes,\n"
+    "                         their timing and the music are unchanged\n"
+    "  --no-warning           print no photosensitivity notice at the start\n"
     "  --help                 print this help and exit\n"
     "  --version              print the version and exit\n"
     "\n"
@@ -95,6 +112,8 @@ CommandLineRequest ReadIntroOptions(int argc, const char* const* argv, IntroOpti
              options->startRefresh.reset();
              return true;
          }},
+        {"gentle", nullptr, [&](const char*) { return options->gentle = true; }},
+        {"no-warning", nullptr, [&](const char*) { options->warning = false; return true; }},
     };
     return ReadCommandLine(argc, argv, table, nullptr, error);
 }

@@ -15,7 +15,12 @@ struct IntroOptions {
     uint32_t volume = 100;       // the sound output's level, percent
     std::optional<uint64_t> startRefresh;  // --start: the first refresh shown
     std::string startScene;      // --start-scene: a scene's name or number; empty: none
+    bool gentle = false;         // present the refreshes gently (platform/common/gentle_picture.h)
+    bool warning = true;         // the photosensitivity notice on standard error at start
 };
+
+// The one line printed on standard error as the show starts (unless --no-warning).
+extern const char* const IntroWarningLine;
 
 // Reads the arguments into `options`. BadUsage sets `error` to one line saying
 // what is wrong; Help and Version win over playing.

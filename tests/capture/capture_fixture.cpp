@@ -5,16 +5,21 @@
 #include <signal.h>
 #include <stdlib.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <fstream>
 #include <map>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
 #include "platform/headless/headless.h"
 #include "video/display.h"
+
+extern char** environ;
 
 namespace {
 
@@ -89,7 +94,8 @@ std::vector<std::string> ScratchDir::Entries() const {
     return names;
 }
 
-pid_t StartCapture(const std::vector<std::string>& args, const std::string& dir, uint64_t fileSizeLimit) {
+pid_t StartCapture(const std::vector<std::string>& args, const std::string& dir, uint64_t fileSizeLimit,
+                   const std::string& scratchBase) {
     char pattern[] = "/tmp/quillmoor-capture-log-XXXXXX";
     if (!mkdtemp(pattern)) throw std::runtime_error("cannot make a log directory");
     const std::string logs = pattern;
@@ -98,6 +104,18 @@ pid_t StartCapture(const std::vector<std::string>& args, const std::string& dir,
     std::vector<char*> pointers;
     for (std::string& a : argv) pointers.push_back(a.data());
     pointers.push_back(nullptr);
+    // The environment is made here: between fork and exec nothing may allocate.
+    std::vector<std::string> environment;
+    for (char** e = environ; *e; ++e) {
+        const std::string entry = *e;
+        if (!scratchBase.empty() && (entry.rfind("TMPDIR=", 0) == 0 || entry.rfind("XDG_RUNTIME_DIR=", 0) == 0))
+            continue;
+        environment.push_back(entry);
+    }
+    if (!scratchBase.empty()) environment.push_back("TMPDIR=" + scratchBase);
+    std::vector<char*> envp;
+    for (std::string& e : environment) envp.push_back(e.data());
+    envp.push_back(nullptr);
     const std::string outPath = logs + "/out", errPath = logs + "/err";
     const pid_t pid = fork();
     if (pid == 0) {
@@ -114,7 +132,7 @@ pid_t StartCapture(const std::vector<std::string>& args, const std::string& dir,
             const rlimit limit{fileSizeLimit, fileSizeLimit};
             setrlimit(RLIMIT_FSIZE, &limit);
         }
-        execv(pointers[0], pointers.data());
+        execve(pointers[0], pointers.data(), envp.data());
         _exit(127);
     }
     if (pid < 0) throw std::runtime_error("cannot start quillmoor-capture");
@@ -136,6 +154,29 @@ CommandResult WaitCapture(pid_t pid) {
     return result;
 }
 
-CommandResult RunCapture(const std::vector<std::string>& args, const std::string& dir, uint64_t fileSizeLimit) {
-    return WaitCapture(StartCapture(args, dir, fileSizeLimit));
+CommandResult RunCapture(const std::vector<std::string>& args, const std::string& dir, uint64_t fileSizeLimit,
+                         const std::string& scratchBase) {
+    return WaitCapture(StartCapture(args, dir, fileSizeLimit, scratchBase));
+}
+
+bool WritingInto(pid_t pid, const std::filesystem::path& dir, uint64_t bytes) {
+    std::error_code ec;
+    const std::string prefix = std::filesystem::canonical(dir, ec).string() + "/";
+    const std::filesystem::path fds = "/proc/" + std::to_string(pid) + "/fd";
+    for (const auto& entry : std::filesystem::directory_iterator(fds, ec)) {
+        const std::string target = std::filesystem::read_symlink(entry.path(), ec).string();
+        if (ec || target.rfind(prefix, 0) != 0) continue;
+        struct stat info {};
+        if (stat(entry.path().c_str(), &info) == 0 && S_ISREG(info.st_mode) && static_cast<uint64_t>(info.st_size) > bytes)
+            return true;
+    }
+    return false;
+}
+
+bool WaitUntilWriting(pid_t pid, const std::filesystem::path& dir, uint64_t bytes) {
+    for (int i = 0; i < 600; ++i) {
+        if (WritingInto(pid, dir, bytes)) return true;
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    return false;
 }

@@ -54,7 +54,17 @@ struct CommandResult {
 
 // Starts quillmoor-capture with `args` in directory `dir`, standard output and
 // error going to files outside it. `fileSizeLimit` > 0 caps the size of every file
-// it writes (RLIMIT_FSIZE, with SIGXFSZ ignored so writes fail instead).
-pid_t StartCapture(const std::vector<std::string>& args, const std::string& dir, uint64_t fileSizeLimit = 0);
+// it writes (RLIMIT_FSIZE, with SIGXFSZ ignored so writes fail instead). A
+// `scratchBase` makes it the only place for the capture's scratch directory
+// ($TMPDIR, with $XDG_RUNTIME_DIR unset).
+pid_t StartCapture(const std::vector<std::string>& args, const std::string& dir, uint64_t fileSizeLimit = 0,
+                   const std::string& scratchBase = "");
 CommandResult WaitCapture(pid_t pid);
-CommandResult RunCapture(const std::vector<std::string>& args, const std::string& dir, uint64_t fileSizeLimit = 0);
+CommandResult RunCapture(const std::vector<std::string>& args, const std::string& dir, uint64_t fileSizeLimit = 0,
+                         const std::string& scratchBase = "");
+
+// True once process `pid` holds open a file of more than `bytes` bytes in `dir`,
+// named or unnamed: the capture has begun writing its output there.
+bool WritingInto(pid_t pid, const std::filesystem::path& dir, uint64_t bytes = 0);
+// Waits up to 30 s for WritingInto.
+bool WaitUntilWriting(pid_t pid, const std::filesystem::path& dir, uint64_t bytes = 0);

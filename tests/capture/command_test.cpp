@@ -143,20 +143,38 @@ TEST(CaptureCommand, AnInterruptedRunLeavesNothing) {
         SCOPED_TRACE(strsignal(signal));
         ScratchDir dir;
         const pid_t pid = StartCapture({"--size", "320x240", "whole.mkv"}, dir.path().string());
-        // Wait until the temporary file has its header: the rendering has begun.
-        bool rendering = false;
-        for (int i = 0; i < 600 && !rendering; ++i) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(50));
-            for (const auto& e : std::filesystem::directory_iterator(dir.path()))
-                rendering = rendering || (e.path().extension() == ".part" && std::filesystem::file_size(e.path()) > 0);
-        }
-        EXPECT_TRUE(rendering);
+        // Wait until the file being written has its header: the rendering has begun.
+        EXPECT_TRUE(WaitUntilWriting(pid, dir.path()));
         kill(pid, signal);
         const CommandResult run = WaitCapture(pid);
         EXPECT_EQ(run.status, 128 + signal) << run.err;
         EXPECT_NE(run.err.find("interrupted"), std::string::npos) << run.err;
         EXPECT_TRUE(dir.Entries().empty());
     }
+}
+
+TEST(CaptureCommand, AKilledRunLeavesNothingALaterRunDoesNotRemove) {
+    // SIGKILL gives no chance to clean up: the output is an unnamed file until it is
+    // complete, and the scratch directory left behind goes with the next capture.
+    ScratchDir dir, scratch;
+    const pid_t pid = StartCapture({"--size", "320x240", "whole.mkv"}, dir.path().string(), 0, scratch.path().string());
+    ASSERT_TRUE(WaitUntilWriting(pid, dir.path()));
+    kill(pid, SIGKILL);
+    EXPECT_EQ(WaitCapture(pid).status, 128 + SIGKILL);
+    EXPECT_TRUE(dir.Entries().empty());
+    ASSERT_EQ(scratch.Entries().size(), 1u) << "the killed run left no scratch directory to test the clean-up on";
+
+    // A scratch directory of a live process (this one) and a stranger's name stay.
+    const std::string live = "quillmoor-capture-" + std::to_string(getpid()) + "-abcdef";
+    std::filesystem::create_directory(scratch / live);
+    std::filesystem::create_directory(scratch / "quillmoor-capture-notes");
+    const CommandResult later = RunCapture({"--to", "3", "--size", "320x240", "later.mkv"}, dir.path().string(), 0,
+                                           scratch.path().string());
+    ASSERT_EQ(later.status, 0) << later.err;
+    std::vector<std::string> left = scratch.Entries();
+    std::sort(left.begin(), left.end());
+    EXPECT_EQ(left, (std::vector<std::string>{live, "quillmoor-capture-notes"}));
+    EXPECT_EQ(dir.Entries(), (std::vector<std::string>{"later.mkv"}));
 }
 
 TEST(CaptureCommand, ATerminalSeesAProgressBar) {

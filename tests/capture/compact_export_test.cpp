@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <cstdio>
 #include <cstdlib>
 
 #include "tests/capture/capture_fixture.h"
@@ -59,6 +60,56 @@ TEST(CompactExport, DecodesCloseToTheLosslessExport) {
         double energy = 0;
         for (int16_t s : media.samples) energy += std::abs(s);
         EXPECT_GT(energy / static_cast<double>(media.samples.size()), 100.0) << "the sound is silent";
+    }
+}
+
+TEST(CompactExport, SoundAndPicturesStartTogether) {
+    // The first picture and the first audible sample (after the decoder's pre-skip)
+    // at the same instant, 0, in every container; the file's times are in
+    // milliseconds, so within one.
+    ScratchDir dir;
+    for (const char* name : {"start.webm", "start.mkv", "start.mp4"}) {
+        SCOPED_TRACE(name);
+        std::vector<std::string> args{"--from", "600", "--to", "640", "--size", "320x240", name};
+        if (std::string(name) == "start.mkv") args.insert(args.begin(), {"--codec", "vp9"});
+        const CommandResult run = RunCapture(args, dir.path().string());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const MediaFile media = ReadMedia(dir / name, [](int64_t) { return false; });
+        EXPECT_NEAR(media.videoStart, 0.0, 0.001);
+        EXPECT_NEAR(media.audioStart + media.audioDelay, 0.0, 0.001)
+            << "sound starts at " << media.audioStart << " s, its decoder drops " << media.audioDelay << " s";
+    }
+}
+
+TEST(CompactExport, H264KeepsWithinTheLevelOfItsSizeAndRate) {
+    // Level 4.2 where the size and rate fit it (most hardware decoders stop there),
+    // its picture buffer bounding the reference frames; the next level that fits
+    // otherwise. Macroblocks of 16x16: 1440x1080 is 6,120, 1920x1080 8,160.
+    struct Case {
+        const char* size;
+        const char* rate;
+        int level;              // level_idc
+        int bufferMacroblocks;  // MaxDpbMbs of that level
+    } cases[] = {
+        {"1440x1080", "native", 42, 34816},
+        {"1920x1080", "60", 42, 34816},       // 489,600 macroblocks a second fit 4.2's 522,240
+        {"1920x1080", "native", 50, 110400},  // 571,900 a second do not
+        {"3200x2400", "native", 60, 696320},  // 30,000 a frame fit 5.1, but not 2,102,600 a second
+    };
+    ScratchDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.size) + " at " + c.rate);
+        const CommandResult run =
+            RunCapture({"--force", "--from", "600", "--to", "606", "--rate", c.rate, "--size", c.size, "level.mp4"},
+                       dir.path().string());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const MediaFile media = ReadMedia(dir / "level.mp4", [](int64_t) { return false; });
+        EXPECT_EQ(media.videoLevel, c.level);
+        int width = 0, height = 0;
+        ASSERT_EQ(std::sscanf(c.size, "%dx%d", &width, &height), 2);
+        const int frameMacroblocks = ((width + 15) / 16) * ((height + 15) / 16);
+        EXPECT_GE(media.videoReferences, 1);
+        EXPECT_LE(media.videoReferences, c.bufferMacroblocks / frameMacroblocks);
     }
 }
 

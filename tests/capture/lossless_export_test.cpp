@@ -6,10 +6,15 @@
 
 #include <cmath>
 #include <cstdlib>
+#include <map>
+#include <memory>
 #include <set>
 
+#include "platform/common/gentle_picture.h"
+#include "platform/headless/headless.h"
 #include "tests/capture/capture_fixture.h"
 #include "tests/capture/media_reader.h"
+#include "programs/capture/picture_scaler.h"
 
 namespace {
 
@@ -20,6 +25,7 @@ const ShowRecording& Recording() {
     static const ShowRecording recording = [] {
         std::set<uint64_t> wanted{600, 601, 637, 699, 700, 1100};
         for (uint64_t r = 9300; r < 9500; ++r) wanted.insert(r);
+        for (uint64_t r = 2200; r < 2260; ++r) wanted.insert(r);
         return RecordShow(wanted);
     }();
     return recording;
@@ -69,6 +75,24 @@ TEST(LosslessExport, AStretchHoldsEveryRefreshAndSampleExactly) {
     ASSERT_TRUE(Audible(expected));
     EXPECT_TRUE(media.samples == expected) << "decoded " << media.samples.size() / 2 << " samples, expected "
                                            << expected.size() / 2;
+}
+
+TEST(LosslessExport, RefreshesEqualToTheOneBeforeAreEveryOneThere) {
+    // The sun object's stretch draws every other refresh: half of them equal the
+    // refresh before, and each frame must still be its own refresh.
+    ScratchDir dir;
+    const CommandResult run =
+        RunCapture({"--from", "2200", "--to", "2260", "--size", "1600x1200", "halves.mkv"}, dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MediaFile media = ReadMedia(dir / "halves.mkv", [](int64_t) { return true; });
+    ASSERT_EQ(media.frames, 60);
+    int repeated = 0;
+    for (const auto& [k, picture] : media.pictures) {
+        const uint64_t refresh = 2200 + static_cast<uint64_t>(k);
+        if (k > 0 && Recording().pictures.at(refresh) == Recording().pictures.at(refresh - 1)) ++repeated;
+        EXPECT_TRUE(picture == Enlarge(Recording().pictures.at(refresh), 5, 3)) << "frame " << k;
+    }
+    EXPECT_GE(repeated, 20) << "the stretch no longer has the repeated refreshes this test is about";
 }
 
 TEST(LosslessExport, TheEndHoldsTheFinaleRowsAndTheWholeClosingFade) {
@@ -155,4 +179,89 @@ TEST(LosslessExport, OtherSizesScaleTheEnlargedPictureOnceAndKeepItCentredAt43) 
     EXPECT_GT(blended, area.size() / 100) << "of " << area.size() << " pixels, " << blended << " blended";
 }
 
+TEST(LosslessExport, TheBarsAreBlackAndEvenAtEverySize) {
+    // A refresh whose first and last columns are lit, so the picture reaches both
+    // edges of its area and any spill past them shows in the bars.
+    uint64_t lit = 0;
+    for (const auto& [number, picture] : Recording().pictures) {
+        bool left = false, right = false;
+        for (size_t line = 0; line < 400; ++line) {
+            left = left || picture[line * 320] != 0;
+            right = right || picture[line * 320 + 319] != 0;
+        }
+        if (left && right) {
+            lit = number;
+            break;
+        }
+    }
+    ASSERT_NE(lit, 0u) << "no recorded refresh lights both edge columns";
+
+    const char* sizes[] = {"1280x800", "1000x700", "641x401", "320x200", "1001x1000", "1920x1080"};
+    for (const char* size : sizes) {
+        SCOPED_TRACE(size);
+        ScratchDir dir;
+        const CommandResult run = RunCapture(
+            {"--from", std::to_string(lit), "--to", std::to_string(lit + 1), "--size", size, "bars.mkv"},
+            dir.path().string());
+        ASSERT_EQ(run.status, 0) << run.err;
+        const MediaFile media = ReadMedia(dir / "bars.mkv", [](int64_t) { return true; });
+        ASSERT_EQ(media.frames, 1);
+        const std::vector<uint32_t>& frame = media.pictures.at(0);
+        const int width = media.width, height = media.height;
+        const ScalePlan plan = PlanScale(width, height);
+        // Centred: the bars on either side differ by one pixel at most.
+        EXPECT_LE(std::abs(plan.areaX - (width - plan.areaX - plan.areaW)), 1);
+        EXPECT_LE(std::abs(plan.areaY - (height - plan.areaY - plan.areaH)), 1);
+        EXPECT_LE(std::abs(plan.areaW * 3 - plan.areaH * 4), 4) << "the area is not 4:3";
+        size_t lightBar = 0, firstLit = 0, lastLit = 0;
+        for (int y = 0; y < height; ++y)
+            for (int x = 0; x < width; ++x) {
+                const uint32_t pixel = frame[static_cast<size_t>(y) * static_cast<size_t>(width) + static_cast<size_t>(x)];
+                const bool inside = x >= plan.areaX && x < plan.areaX + plan.areaW && y >= plan.areaY &&
+                                    y < plan.areaY + plan.areaH;
+                if (!inside) lightBar += pixel != 0;
+                if (inside && x == plan.areaX) firstLit += pixel != 0;
+                if (inside && x == plan.areaX + plan.areaW - 1) lastLit += pixel != 0;
+            }
+        EXPECT_EQ(lightBar, 0u) << "pixels outside the area are not black";
+        EXPECT_GT(firstLit, 0u) << "the area's first column is all black";
+        EXPECT_GT(lastLit, 0u) << "the area's last column is all black";
+    }
+}
+
 }  // namespace
+
+// --gentle records the gentle presentation: every refresh tempered from the first,
+// as quillmoor-headless --gentle makes it, here across the title reveal's step to
+// white, where the tempered pictures differ from the show's own.
+TEST(LosslessExport, GentleRecordsTheTemperedPictures) {
+    const std::set<uint64_t> wanted{1900, 1930, 1959};
+    std::map<uint64_t, std::vector<uint32_t>> tempered, own;
+    auto gentle = std::make_unique<GentlePicture>();
+    ResetGentlePicture(*gentle);
+    HeadlessReset();
+    HeadlessSetRefreshObserver([&](uint64_t number, const Refresh& refresh) {
+        TemperRefresh(*gentle, refresh);
+        if (!wanted.count(number)) return;
+        tempered[number].assign(gentle->rgb, gentle->rgb + RefreshPixels);
+        own[number].resize(RefreshPixels);
+        RefreshToRgb(refresh, own[number].data());
+    });
+    HeadlessRunShow();
+    HeadlessReset();
+
+    ScratchDir dir;
+    const CommandResult run = RunCapture({"--gentle", "--from", "1900", "--to", "1960", "--size", "1600x1200",
+                                          "gentle.mkv"},
+                                         dir.path().string());
+    ASSERT_EQ(run.status, 0) << run.err;
+    const MediaFile media = ReadMedia(dir / "gentle.mkv", [](int64_t k) { return k == 0 || k == 30 || k == 59; });
+    ASSERT_EQ(media.pictures.size(), 3u);
+    bool differs = false;
+    for (const auto& [k, picture] : media.pictures) {
+        const uint64_t refresh = 1900 + static_cast<uint64_t>(k);
+        EXPECT_TRUE(picture == Enlarge(tempered.at(refresh), 5, 3)) << "frame " << k << " is not the tempered refresh";
+        differs = differs || tempered.at(refresh) != own.at(refresh);
+    }
+    EXPECT_TRUE(differs) << "the stretch should show the tempering";
+}

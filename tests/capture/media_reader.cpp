@@ -96,10 +96,17 @@ MediaFile ReadMedia(const std::string& path, const std::function<bool(int64_t)>&
     media.videoCodec = video.context->codec->name;
     media.width = video.context->width;
     media.height = video.context->height;
-    media.frameRate = av_q2d(format->streams[video.stream]->avg_frame_rate);
+    const AVStream* videoStream = format->streams[video.stream];
+    media.frameRate = av_q2d(videoStream->avg_frame_rate);
+    media.videoStart = videoStream->start_time == AV_NOPTS_VALUE ? 0 : static_cast<double>(videoStream->start_time) * av_q2d(videoStream->time_base);
+    media.videoLevel = videoStream->codecpar->level;
     if (OpenDecoder(format, AVMEDIA_TYPE_AUDIO, audio)) {
         media.audioCodec = audio.context->codec->name;
         media.sampleRate = audio.context->sample_rate;
+        const AVStream* audioStream = format->streams[audio.stream];
+        media.audioStart = audioStream->start_time == AV_NOPTS_VALUE ? 0 : static_cast<double>(audioStream->start_time) * av_q2d(audioStream->time_base);
+        const AVCodecParameters* sound = audioStream->codecpar;
+        if (sound->sample_rate > 0) media.audioDelay = static_cast<double>(sound->initial_padding) / sound->sample_rate;
     }
 
     AVPacket* packet = av_packet_alloc();
@@ -129,6 +136,7 @@ MediaFile ReadMedia(const std::string& path, const std::function<bool(int64_t)>&
         avcodec_send_packet(decoder->context, nullptr);
         drain(*decoder);
     }
+    media.videoReferences = video.context->refs;
     swr_free(&resampler);
     av_frame_free(&frame);
     av_packet_free(&packet);

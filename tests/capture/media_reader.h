@@ -12,6 +12,10 @@ struct MediaFile {
     int width = 0, height = 0;
     double frameRate = 0;                // the stream's average rate
     double durationSeconds = 0;          // the file's
+    double videoStart = 0, audioStart = 0;  // each stream's first time, in seconds
+    double audioDelay = 0;               // samples the decoder drops first (Opus's pre-skip), in seconds
+    int videoLevel = 0;                  // H.264: level_idc of the sequence header (42 for 4.2)
+    int videoReferences = 0;             // H.264: reference frames the sequence header asks for
     int64_t frames = 0;                  // pictures decoded
     std::map<int64_t, std::vector<uint32_t>> pictures;  // those asked for, by decoded index
     int sampleRate = 0;

@@ -3,6 +3,7 @@
 // scaling step follows.
 #include <gtest/gtest.h>
 
+#include "programs/capture/capture_options.h"
 #include "programs/capture/picture_scaler.h"
 
 namespace {
@@ -32,6 +33,37 @@ TEST(SizeRule, PlansTheAreaTheMultiplesAndTheFinalStep) {
         EXPECT_EQ(plan.repeatX, c.repeatX);
         EXPECT_EQ(plan.repeatY, c.repeatY);
         EXPECT_EQ(plan.finalStep, c.finalStep);
+    }
+}
+
+// The largest sizes each codec takes, and one step past them: lossless by the
+// memory its encoder sets aside, H.264 and VP9 by their levels (H.264 also in
+// macroblocks a second).
+TEST(SizeRule, EachCodecTakesTheSizesItsLimitsAllowAndRefusesTheRest) {
+    struct Case {
+        const char* output;
+        const char* size;
+        const char* rate;
+        bool taken;
+    } cases[] = {
+        {"a.mkv", "4096x2560", "native", true},  {"a.mkv", "4096x2561", "native", false},
+        {"a.mkv", "8192x1280", "native", true},  {"a.mkv", "8192x6144", "native", false},
+        {"a.mp4", "8192x4352", "native", true},  {"a.mp4", "8192x4354", "native", false},
+        {"a.mp4", "6400x4800", "native", true},  {"a.mp4", "8192x6144", "native", false},
+        {"a.mp4", "1920x1080", "1000", true},    {"a.mp4", "3840x2160", "1000", false},
+        {"a.webm", "4096x2176", "native", true}, {"a.webm", "4096x2178", "native", false},
+        {"a.webm", "3440x2580", "native", true}, {"a.webm", "3840x2880", "native", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.output) + " " + c.size + " at " + c.rate);
+        const char* argv[] = {"quillmoor-capture", "--size", c.size, "--rate", c.rate, c.output};
+        CaptureOptions options;
+        std::string error;
+        const CommandLineRequest request = ParseCaptureOptions(6, argv, &options, &error);
+        EXPECT_EQ(request, c.taken ? CommandLineRequest::Run : CommandLineRequest::BadUsage) << error;
+        if (!c.taken) {
+            EXPECT_NE(error.find("at most"), std::string::npos) << error;
+        }
     }
 }
 

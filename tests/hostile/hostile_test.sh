@@ -429,7 +429,7 @@ start_intro() {
         exec 1>"$case/out" 2>"${err_target:-$case/err}"
         case "$descriptors" in *1*) exec 1>&- ;; esac
         case "$descriptors" in *2*) exec 2>&- ;; esac
-        exec "$intro"
+        exec "$intro" --no-warning
     ) &
     show_pid=$!
 }
@@ -654,7 +654,7 @@ case_thread_limit() {
         export TMPDIR="$tmp"
         export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
         exec >"$case/out" 2>"$case/err"
-        exec setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- bash -c 'ulimit -u 1 && exec "$0"' "$intro"
+        exec setpriv --reuid="$show_uid" --regid="$show_uid" --clear-groups -- bash -c 'ulimit -u 1 && exec "$0" --no-warning' "$intro"
     ) &
     show_pid=$!
     wait_for_end 20
@@ -676,10 +676,10 @@ start_slogan_case() {
         cd "$run" || exit 99
         export TMPDIR="$tmp" DISPLAY="$slogan_display"
         if [ "$kind" = "a closed pipe" ]; then
-            "$intro" 2>"$case/err" | head -c0
+            "$intro" --no-warning 2>"$case/err" | head -c0
             echo "${PIPESTATUS[0]}" >"$case/status"
         else
-            "$intro" >/dev/full 2>"$case/err"
+            "$intro" --no-warning >/dev/full 2>"$case/err"
             echo "$?" >"$case/status"
         fi
     ) &

@@ -25,9 +25,20 @@ uint16_t RecordVolume(uint8_t volume) {
     return PlayerBehind->SetMusicVolume(volume);
 }
 
+RefreshPrint PrintOf(const Refresh& r) {
+    return {HashBytes(r.screen, sizeof r.screen), HashBytes(r.dac, sizeof r.dac), r.maxScanLine};
+}
+
 void RecordScene(const char* name) {
     Current->scenes.push_back({name, HeadlessRefreshCount(), HeadlessTimeNs(), Current->queries.size()});
     if (!CurrentSetup) return;
+    if (CurrentSetup->fingerprints) {
+        // What a refresh sampled now would show: the scene's own first picture is
+        // the first refresh that differs from it.
+        static Refresh now;
+        SampleRefresh(now);
+        Current->scenes.back().display = PrintOf(now);
+    }
     // Keys counted from this scene's start become keys at absolute refreshes.
     const std::string label = SceneLabel(Current->scenes, Current->scenes.size() - 1);
     bool placed = false;
@@ -108,7 +119,7 @@ ShowRecord RunRecordedShow(const ShowSetup& setup) {
     if (setup.fingerprints) {
         HeadlessSetRefreshObserver([&prints](uint64_t number, const Refresh& r) {
             if (number != prints.size()) throw std::logic_error("a refresh was not recorded");
-            prints.push_back({HashBytes(r.screen, sizeof r.screen), HashBytes(r.dac, sizeof r.dac), r.maxScanLine});
+            prints.push_back(PrintOf(r));
         });
     }
     CurrentSetup = &setup;

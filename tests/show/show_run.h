@@ -12,24 +12,26 @@
 
 #include "platform/headless/headless.h"
 
+// One sampled refresh, as hashes of what the display showed.
+struct RefreshPrint {
+    uint64_t screen;  // the 64,000 visible bytes
+    uint64_t dac;     // the 768 components
+    uint8_t maxScanLine;
+    bool operator==(const RefreshPrint&) const = default;
+};
+
 struct SceneStart {
     std::string name;
     uint64_t refresh;   // refreshes sampled before the scene began
     uint64_t timeNs;
     size_t firstQuery;  // index into ShowRecord::queries of the scene's first query
+    RefreshPrint display{};  // the display as the scene began (when fingerprinted)
 };
 
 struct Query {
     uint16_t position, row;
     uint64_t refresh;
     uint64_t timeNs;
-};
-
-// One sampled refresh, as hashes of what the display showed.
-struct RefreshPrint {
-    uint64_t screen;  // the 64,000 visible bytes
-    uint64_t dac;     // the 768 components
-    uint8_t maxScanLine;
 };
 
 // A volume the show set, and how many queries it had made by then.

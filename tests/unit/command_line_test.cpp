@@ -211,6 +211,7 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         uint32_t volume = 100;
         std::optional<uint64_t> start = {};
         std::string startScene = {};
+        bool gentle = false, warning = true;
     };
     const Case cases[] = {
         {{}, CommandLineRequest::Run, ""},
@@ -225,6 +226,10 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         {{"--window=1600x900", "--mute"}, CommandLineRequest::Run, "", false, 1600, 900, true},
         {{"--volume", "0"}, CommandLineRequest::Run, "", false, 0, 0, false, 0},
         {{"--volume=55", "--fullscreen", "--mute"}, CommandLineRequest::Run, "", true, 0, 0, true, 55},
+        {{"--gentle"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, {}, "", true},
+        {{"--no-warning", "--gentle"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, {}, "", true, false},
+        {{"--no-warning"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, {}, "", false, false},
+        {{"--gentle=yes"}, CommandLineRequest::BadUsage, "'--gentle' takes no value"},
         {{"--help"}, CommandLineRequest::Help, ""},
         {{"--mute", "--help", "--version"}, CommandLineRequest::Help, "", false, 0, 0, true},
         {{"--version"}, CommandLineRequest::Version, ""},
@@ -255,10 +260,13 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
         EXPECT_EQ(options.volume, c.volume) << joined;
         EXPECT_EQ(options.startRefresh, c.start) << joined;
         EXPECT_EQ(options.startScene, c.startScene) << joined;
+        EXPECT_EQ(options.gentle, c.gentle) << joined;
+        EXPECT_EQ(options.warning, c.warning) << joined;
     }
     // The help names every option and every exit status.
     for (const char* word : {"--fullscreen", "--window WIDTHxHEIGHT", "--mute", "--volume 0..100", "--start TIME",
-                             "--start-scene NAME|NUMBER", "Space", "Page Down", "Home", "--help",
+                             "--start-scene NAME|NUMBER", "--gentle", "--no-warning", "Photosensitivity warning",
+                             "Space", "Page Down", "Home", "--help",
                              "--version", "Escape", "F11", "Ctrl+C", "  0 ", "  1 ", "  2 ", "129", "130", "131", "143"})
         EXPECT_NE(std::string(IntroHelpText).find(word), std::string::npos) << word;
 }
@@ -286,6 +294,9 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
     keyed.seed = 4294967295u;
     HeadlessOptions scenes;
     scenes.scenes = true;
+    HeadlessOptions gentle;
+    gentle.gentle = true;
+    gentle.hashPath = "g.txt";
     HeadlessOptions viewed;
     viewed.controls = {{10, ViewerControl::PauseResume, 0}, {12, ViewerControl::StepBack, 0},
                        {12, ViewerControl::SeekTo, 9400}, {0, ViewerControl::NextScene, 0}};
@@ -296,6 +307,8 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
         {{"--refresh", "2000", "--hashes=h.txt", "--refresh=140", "--refresh", "1000000000", "--refresh", "140"},
          CommandLineRequest::Run, "", chosen},
         {{"--key", "500:1", "--seed", "4294967295", "--key=0:129"}, CommandLineRequest::Run, "", keyed},
+        {{"--gentle", "--hashes", "g.txt"}, CommandLineRequest::Run, "", gentle},
+        {{"--gentle=1"}, CommandLineRequest::BadUsage, "'--gentle' takes no value"},
         {{"--control", "10:pause", "--control=12:back-step", "--shown", "s.txt", "--control", "12:seek=9400",
           "--control", "0:next-scene"},
          CommandLineRequest::Run, "", viewed},
@@ -352,6 +365,7 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
         EXPECT_EQ(options.seed, e.seed) << joined;
         EXPECT_EQ(options.scenes, e.scenes) << joined;
         EXPECT_EQ(options.shownPath, e.shownPath) << joined;
+        EXPECT_EQ(options.gentle, e.gentle) << joined;
         ASSERT_EQ(options.controls.size(), e.controls.size()) << joined;
         for (size_t i = 0; i < e.controls.size(); ++i) {
             EXPECT_EQ(options.controls[i].atShown, e.controls[i].atShown) << joined;
@@ -361,7 +375,8 @@ TEST(HeadlessOptions, GoodAndBadCommandLines) {
     }
     // The help names every option with its value, and every exit status.
     for (const char* word : {"--png-dir DIR", "--every N", "--refresh N", "--wav FILE", "--hashes FILE",
-                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--control SHOWN:NAME", "--shown FILE", "--help", "--version", "  0 ", "  1 ",
+                             "--key REFRESH:SCANCODE", "--seed N", "--scenes", "--control SHOWN:NAME", "--shown FILE", "--gentle",
+                             "Photosensitivity warning", "--help", "--version", "  0 ", "  1 ",
                              "  2 "})
         EXPECT_NE(std::string(HeadlessHelpText).find(word), std::string::npos) << word;
     EXPECT_EQ(std::string(HeadlessVersionLine), "quillmoor-headless " QUILLMOOR_VERSION);

@@ -1,13 +1,15 @@
 // The shared wait policy of platform/common/show_waits.h, on the headless clock:
 // retrace polls sleep to the next change and report the change they slept for,
-// even when the sleep ends late; music queries without a retrace poll between them
-// sleep until the player's answer can change.
+// even when the sleep ends late; a music query that asks again for an answer it has
+// just been given twice, with no retrace poll between, sleeps until the player's
+// answer can change.
 #include <gtest/gtest.h>
 
 #include "platform/clock.h"
 #include "state/refresh_clock.h"
 #include "platform/common/show_waits.h"
 #include "platform/headless/headless.h"
+#include "tests/show/show_run.h"
 #include "video/display.h"
 #include "video/frame.h"
 
@@ -39,26 +41,86 @@ TEST(ShowWaits, RetracePollsReportTheChangeTheySleptForHoweverLateTheyWake) {
     HeadlessReset();
 }
 
-// A music query right after another sleeps until the moment the player said its
-// answer may change, or 1 ms when it could not tell; one after a retrace poll does
-// not sleep.
-TEST(ShowWaits, CueQueriesSleepUntilTheAnswerCanChangeUnlessTheDisplayWaited) {
+// One step of a run of polls: a retrace poll, or a music query told that the previous
+// answer may change `changesIn` ns from now (0: not told), and how long it slept.
+struct PollStep {
+    const char* what;
+    bool retrace;
+    int64_t changesIn;
+    uint64_t slept;
+};
+constexpr PollStep PollSteps[] = {
+    {"a first query", false, 0, 0},
+    {"the first repeat, not told", false, 0, 0},
+    {"a loop asking again, not told: the pause", false, 0, CuePauseNs},
+    {"after the pause the answer is new: its first repeat", false, 23456789, 0},
+    {"asking again: until the answer can change", false, 23456789, 23456789},
+    {"the first repeat of the new answer", false, 5000000, 0},
+    {"an answer that may have changed already", false, -1, 0},
+    {"its first repeat", false, 5000000, 0},
+    {"a retrace poll", true, 0, 0},
+    {"the query after it", false, 5000000, 0},
+    {"the first repeat after the retrace poll", false, 5000000, 0},
+    {"asking a third time", false, 5000000, 5000000},
+};
+
+// A query returns at once after a retrace poll, when the previous answer may have
+// changed, and the first time it would give the previous answer again (a scene's
+// first query after the cue wait that started it); only a query asking once more
+// sleeps until the answer can change, or 1 ms when the player could not tell.
+TEST(ShowWaits, OnlyAQueryAskingAgainForTheSameAnswerSleeps) {
     HeadlessReset();
-    PlatformPlayerPolled(0);
-    uint64_t start = PlatformClockNs();
-    PlatformPlayerPolled(0);
-    EXPECT_EQ(PlatformClockNs() - start, CuePauseNs);
-    start = PlatformClockNs();
-    PlatformPlayerPolled(start + 23456789);
-    EXPECT_EQ(PlatformClockNs() - start, 23456789u);
-    start = PlatformClockNs();
-    PlatformPlayerPolled(start - 1);  // already due: no sleep
-    EXPECT_EQ(PlatformClockNs(), start);
-    InRetrace();
-    const uint64_t afterPoll = PlatformClockNs();
-    PlatformPlayerPolled(afterPoll + 5000000);
-    EXPECT_EQ(PlatformClockNs(), afterPoll);
+    for (const PollStep& step : PollSteps) {
+        const uint64_t start = PlatformClockNs();
+        if (step.retrace) {
+            InRetrace();
+            continue;
+        }
+        PlatformPlayerPolled(step.changesIn == 0 ? 0 : start + static_cast<uint64_t>(step.changesIn));
+        EXPECT_EQ(PlatformClockNs() - start, step.slept) << step.what;
+    }
     HeadlessReset();
+}
+
+// Scenes whose first step is a music query, and the refresh (from the scene's start)
+// that first shows their own picture as their code gives it, that query answered
+// at once. The emblem draws its first frame, waits for the retrace and copies it:
+// one. A credit page draws its first letter straight to the screen (0); when that
+// is blank, its second, after one retrace (1); when both are, the panel after two
+// (2).
+struct FirstPicture {
+    const char* scene;
+    uint64_t offset;
+};
+constexpr FirstPicture FirstPictures[] = {
+    {"EmblemSpinScene", 1}, {"Page 1", 2}, {"Page 2", 0}, {"Page 3", 0}, {"Page 4", 0},
+    {"Page 5", 0},          {"Page 6", 0}, {"Page 7", 1}, {"Page 8", 0}, {"Page 9", 0},
+    {"Page 10", 0},
+};
+
+// The first query of such a scene may follow the query that ended the scene before
+// with no retrace poll between (the backdrop's cue wait, the title reveal's last
+// frame): it must not sleep until that answer can change, or the picture comes
+// late. Both with a device that renders nothing ahead (the player cannot tell when
+// its answer changes: a 1 ms pause) and with one that buffers 4096 frames (it can:
+// a sleep of up to a row).
+TEST(WholeShowWaits, ASceneThatStartsByQueryingShowsItsFirstPictureWhenItsCodeSays) {
+    const ShowRecord ahead = RunRecordedShow({.fingerprints = true, .soundAheadFrames = 4096});
+    for (const ShowRecord* show : {&DefaultShow(), &ahead}) {
+        const char* device = show == &ahead ? "4096 frames ahead" : "nothing ahead";
+        for (const FirstPicture& c : FirstPictures) {
+            size_t index = show->scenes.size();
+            for (size_t i = 0; i < show->scenes.size(); ++i)
+                if (SceneLabel(show->scenes, i) == c.scene) index = i;
+            ASSERT_LT(index, show->scenes.size()) << c.scene;
+            const SceneStart& start = show->scenes[index];
+            uint64_t offset = 0;
+            while (start.refresh + offset < show->refreshes.size() &&
+                   show->refreshes[start.refresh + offset] == start.display)
+                ++offset;
+            EXPECT_EQ(offset, c.offset) << c.scene << " from refresh " << start.refresh << ", " << device;
+        }
+    }
 }
 
 }  // namespace

@@ -71,6 +71,7 @@ try {
     await withoutSound();
     await withoutWebAssembly();
     await wholeShow(pictures);
+    await gentleSwitch();  // after the whole show, whose timing it must not disturb
     comparePictures(pictures);
 } catch (error) {
     check(false, 'the browser test ran to its end', error.stack || String(error));
@@ -155,11 +156,13 @@ async function escapeRun(pictures) {
     await pressF11();
     const full = await page.waitFor(`(() => { const l = ${layout}; return l.full === 'stage' && l.picture[1] <= l.screen[1] && l; })()`,
                                     5000, 'the picture in full screen');
+    // The largest 4:3 picture, or a whole multiple of 320 across a little smaller.
     const [w, h] = full.screen, fits = Math.min(w, Math.floor(h * 4 / 3));
     await pressF11();
     const back = await page.waitFor(`(() => { const l = ${layout}; return l.full === '' && l.picture[0] === ${windowed.picture[0]} && l; })()`,
                                     5000, 'the picture back in the window');
-    check(full.picture[0] === fits && full.picture[1] === Math.floor(fits * 3 / 4) && back.picture[1] === windowed.picture[1],
+    check(full.picture[0] <= fits && full.picture[0] >= fits * 7 / 8 && full.picture[1] === full.picture[0] * 3 / 4 &&
+          back.picture[1] === windowed.picture[1],
           'real time: F11 shows the picture at 4:3 in full screen, and again in the window', JSON.stringify({windowed, full, back}));
     await page.key('keyDown', 'Escape', 'Escape', 27);  // held: the next Escape test sees it
     await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
@@ -244,6 +247,41 @@ async function wholeShow(pictures) {
           JSON.stringify(end.scenes[excess.indexOf(worst)] && end.scenes[excess.indexOf(worst)].clock));
 }
 
+// --- the title card's photosensitivity warning and gentle switch ---------------------
+// The switch is off unless the browser reports that its user prefers reduced motion
+// (here told so by a stand-in matchMedia); as the show starts the card goes away and
+// the show is presented gently, still drawing its pictures.
+async function gentleSwitch() {
+    const reduced = `window.matchMedia = query => ({matches: query === '(prefers-reduced-motion: reduce)', media: query,
+        addListener() {}, removeListener() {}, addEventListener() {}, removeEventListener() {}});`;
+    for (const [beforeLoad, wanted] of [['', false], [reduced, true]]) {
+        const page = await startRealTimeQuietly(beforeLoad);
+        const card = await page.evaluate(`({warning: /Photosensitivity warning/.test(document.getElementById('gentle-card').textContent),
+            on: document.getElementById('gentle').checked})`);
+        check(card.warning && card.on === wanted, `title card: warns, and the gentle switch is ${wanted ? 'on' : 'off'}` +
+              ` when reduced motion is ${wanted ? '' : 'not '}asked for`, JSON.stringify(card));
+        if (wanted) {
+            await page.click('#start');
+            // Into the emblem scene, which tests Escape every frame: Escape then ends it.
+            await page.waitFor(`quillmoor.scenes.length > 1 && performance.now() - quillmoor.startedAt > 4500`, 30000,
+                               'the gentle show\'s emblem scene');
+            const shown = await page.evaluate(`({hidden: document.getElementById('gentle-card').hidden,
+                lit: quillmoor.isNonBlack(), state: quillmoor.state})`);
+            check(shown.hidden && shown.lit && shown.state === 'running',
+                  'title card: goes as the gentle show starts, which draws its pictures', JSON.stringify(shown));
+            await page.key('keyDown', 'Escape', 'Escape', 27);
+            await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the gentle show\'s end after Escape');
+            await page.key('keyUp', 'Escape', 'Escape', 27);
+        }
+    }
+}
+
+async function startRealTimeQuietly(beforeLoad) {
+    const page = await open('', beforeLoad);
+    await page.waitFor(`quillmoor.state === 'ready'`, 30000, 'the start button');
+    return page;
+}
+
 // --- the pictures against the headless program's --------------------------------
 // Each picture is the headless refresh as many frames into the same scene, counted
 // from the scene's first new picture (when that comes depends on how the scene's first
@@ -260,9 +298,12 @@ async function wholeShow(pictures) {
 // the music a few milliseconds after the pulse, on the virtual clock at the pulse).
 function comparePictures(pictures) {
     const refreshAtMusicFrame = frame => Math.max(0, Math.round(frame / FramesPerRefresh) - 1);
+    // Refresh 0 is new: before it the display is the cleared start, never sampled,
+    // and the backdrop is drawn within the first pulse (the show's first query
+    // answers at once).
     const nativeFirstChange = i => {
-        let n = Math.max(1, nativeScenes[i].refresh);
-        while (n < nativeHashes.length && nativeHashes[n] === nativeHashes[n - 1]) ++n;
+        let n = nativeScenes[i].refresh;
+        while (n > 0 && n < nativeHashes.length && nativeHashes[n] === nativeHashes[n - 1]) ++n;
         return n;
     };
     const ByMusic = new Set(['ClosingFadeScene']), NearMusic = [0, -1, 1, -2, 2];

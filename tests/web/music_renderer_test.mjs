@@ -12,13 +12,16 @@ import {pathToFileURL} from 'node:url';
 
 const options = {};
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
-// The page's two files, in a directory that tells Node.js they are ES modules (as
+// The page's two scripts (libopenmpt's program beside them), in a directory that tells Node.js they are ES modules (as
 // browsers know from how the page loads them).
 const modules = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoor-music-test-'));
 for (const name of ['quillmoor-music.js', 'libopenmpt.worklet.js']) fs.copyFileSync(path.join(options.page, name), path.join(modules, name));
 fs.writeFileSync(path.join(modules, 'package.json'), '{"type": "module"}\n');
 process.on('exit', () => fs.rmSync(modules, {recursive: true, force: true}));
-const {createRenderer, MixingRate} = await import(pathToFileURL(path.join(modules, 'quillmoor-music.js')));
+const music = await import(pathToFileURL(path.join(modules, 'quillmoor-music.js')));
+const {MixingRate} = music;
+const program = await WebAssembly.compile(fs.readFileSync(path.join(options.page, 'libopenmpt.wasm')));
+const createRenderer = () => music.createRenderer(program);
 const moduleBytes = new Uint8Array(fs.readFileSync(options.module));
 
 let passed = 0, failed = 0;

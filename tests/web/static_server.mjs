@@ -4,9 +4,10 @@ import fs from 'node:fs';
 import http from 'node:http';
 import path from 'node:path';
 
-const Types = {'.html': 'text/html', '.js': 'text/javascript', '.wasm': 'application/wasm', '.txt': 'text/plain'};
+const Types = {'.html': 'text/html', '.js': 'text/javascript', '.css': 'text/css', '.svg': 'image/svg+xml',
+               '.wasm': 'application/wasm', '.txt': 'text/plain'};
 
-export async function serveDirectory(root) {
+export async function serveDirectory(root, host = '127.0.0.1') {
     const server = http.createServer((request, response) => {
         const name = decodeURIComponent(new URL(request.url, 'http://localhost').pathname);
         const file = path.join(root, path.normalize(name === '/' ? '/index.html' : name));
@@ -15,9 +16,10 @@ export async function serveDirectory(root) {
             response.end();
             return;
         }
-        response.writeHead(200, {'content-type': Types[path.extname(file)] || 'application/octet-stream'});
+        response.writeHead(200, {'content-type': Types[path.extname(file)] || 'application/octet-stream',
+                                'content-length': fs.statSync(file).size});
         fs.createReadStream(file).pipe(response);
     });
-    await new Promise(resolve => server.listen(0, '127.0.0.1', resolve));
+    await new Promise(resolve => server.listen(0, host, resolve));
     return {url: `http://127.0.0.1:${server.address().port}/`, close: () => new Promise(resolve => server.close(resolve))};
 }

@@ -62,10 +62,11 @@ quiet_desktop_leaks "$work"
 
 # --- helpers --------------------------------------------------------------------------
 # Starts the show in a fresh working directory; sets show_pid and run_dir.
-# The arguments, if any, are the program's.
+# The arguments, if any, are the program's (after --no-warning: the start-up
+# notice has a case of its own).
 start_show() {
     run_dir=$(mktemp -d -p "$work" run.XXXX)
-    (cd "$run_dir" && exec "$program" "$@" >"$work/stdout" 2>"$work/stderr") &
+    (cd "$run_dir" && exec "$program" --no-warning "$@" >"$work/stdout" 2>"$work/stderr") &
     show_pid=$!
 }
 
@@ -179,7 +180,7 @@ while IFS='|' read -r args want want_out want_err; do
     [[ $out =~ ^($want_out)$ ]] || fail "$args: standard output '${out:0:300}' does not match '$want_out'"
     [[ $err =~ ^($want_err)$ ]] || fail "$args: standard error '${err:0:300}' does not match '$want_err'"
 done <<EOF
---help|0|usage: quillmoor-intro .*--fullscreen .*--window WIDTHxHEIGHT .*--mute .*--volume 0\.\.100 .*--help .*--version .*Keys: .*Escape .*F11.*Exit status: .* 0 .* 1 .* 2 .*130.*143.*|
+--help|0|usage: quillmoor-intro .*Photosensitivity warning: .*--fullscreen .*--window WIDTHxHEIGHT .*--mute .*--volume 0\.\.100 .*--gentle .*--no-warning .*--help .*--version .*Keys: .*Escape .*F11.*Exit status: .* 0 .* 1 .* 2 .*130.*143.*|
 --version|0|quillmoor-intro [0-9]+\.[0-9]+\.[0-9]+|
 --fullscreen --help|0|usage: .*|
 --bogus|2||quillmoor-intro: unknown option '--bogus' usage: quillmoor-intro \[--fullscreen\] .*
@@ -273,7 +274,9 @@ done
 # covers the 2048x1536 screen (4:3 too). Both show the headless refresh. Full screen
 # is the window manager's to grant: a minimal one (evilwm) runs for that case.
 wm_pid=""
-for case in "--window 640x480|640x480|640x480+0+0" "--fullscreen|2048x1536|2048x1536+0+0"; do
+# --gentle: the gentle presentation has come to show the still backdrop exactly.
+for case in "--window 640x480|640x480|640x480+0+0" "--gentle --window 640x480|640x480|640x480+0+0" \
+    "--fullscreen|2048x1536|2048x1536+0+0"; do
     IFS='|' read -r option want_size area <<<"$case"
     read -r -a argv <<<"$option"
     if [ "$option" = --fullscreen ]; then
@@ -338,7 +341,7 @@ for case in "|neither DISPLAY nor WAYLAND_DISPLAY is set" ":4242|DISPLAY is ':42
     IFS='|' read -r display want <<<"$case"
     run_dir=$(mktemp -d -p "$work" run.XXXX)
     (cd "$run_dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER ${display:+DISPLAY=$display} \
-        timeout 20 "$program" >"$work/stdout" 2>"$work/stderr")
+        timeout 20 "$program" --no-warning >"$work/stdout" 2>"$work/stderr")
     exit_status=$?
     [ "$exit_status" = 1 ] || fail "no display ${display:-set}: exit status $exit_status, not 1"
     message=$(cat "$work/stderr")
@@ -346,6 +349,17 @@ for case in "|neither DISPLAY nor WAYLAND_DISPLAY is set" ":4242|DISPLAY is ':42
         fail "no display ${display:-set}: the message is '${message:0:300}'"
     check_clean_end "no display ${display:-set}"
 done
+
+# --- the photosensitivity notice -----------------------------------------------------------
+# Without --no-warning the program says first, in one line, what the show flashes
+# and what --gentle does, whatever happens next (here: no display).
+run_dir=$(mktemp -d -p "$work" run.XXXX)
+(cd "$run_dir" && env -u DISPLAY -u WAYLAND_DISPLAY -u SDL_VIDEODRIVER timeout 20 "$program" \
+    >"$work/stdout" 2>"$work/stderr")
+notice=$(head -n 1 "$work/stderr")
+[[ $notice == "quillmoor-intro: photosensitivity warning: "*"flash more than three times a second; --gentle"* ]] ||
+    fail "notice: the first line on standard error is '${notice:0:300}'"
+[ "$(grep -c . "$work/stderr")" = 2 ] || fail "notice: not one line before the error: $(head -c 400 "$work/stderr")"
 
 # --- no sound output asked for ---------------------------------------------------------------
 # --mute: the show runs without a word about the missing sound output.
@@ -385,8 +399,8 @@ if [ -x "$headless" ]; then
     # The emblem's first refresh, and the white-out's first with the one before and after.
     mkdir -p "$work/controls-ref"
     (cd "$work/controls-ref" &&
-        "$headless" --png-dir . --refresh 252 --refresh 728 --refresh 729 --refresh 730 --scenes 2>"$work/scenes.txt" >/dev/null)
-    grep -q '^refresh 252 .*: EmblemSpinScene$' "$work/scenes.txt" && grep -q '^refresh 729 .*: WhiteOutScene$' "$work/scenes.txt" ||
+        "$headless" --png-dir . --refresh 253 --refresh 728 --refresh 729 --refresh 730 --scenes 2>"$work/scenes.txt" >/dev/null)
+    grep -q '^refresh 253 .*: EmblemSpinScene$' "$work/scenes.txt" && grep -q '^refresh 729 .*: WhiteOutScene$' "$work/scenes.txt" ||
         fail "controls: the scenes no longer start where this test expects: $(head -c 300 "$work/scenes.txt")"
     start_show --start-scene EmblemSpinScene
     if ! wait_for_window; then
@@ -406,14 +420,14 @@ if [ -x "$headless" ]; then
         xdotool windowsize "$id" 800 600      # the window answers while paused
         wait_for_refresh 728 800x600+0+0 "resized while paused"
         xdotool key Prior                     # the current scene's start: the emblem's
-        wait_for_refresh 252 800x600+0+0 "Page Up while paused"
-        xdotool key space                     # on from 253: the emblem turns
+        wait_for_refresh 253 800x600+0+0 "Page Up while paused"
+        xdotool key space                     # on from 254: the emblem turns
         sleep 1
         import -window "$id" "$work/controls.png"
         convert "$work/controls.png" -crop 800x600+0+0 +repage -define sample:offset=75 -sample '320x400!' \
             "$work/controls-read.png"
-        [ "$(compare -metric AE "$work/controls-ref/refresh-000252.png" "$work/controls-read.png" null: 2>&1)" != 0 ] ||
-            fail "resumed: the picture stays on refresh 252"
+        [ "$(compare -metric AE "$work/controls-ref/refresh-000253.png" "$work/controls-read.png" null: 2>&1)" != 0 ] ||
+            fail "resumed: the picture stays on refresh 253"
         kill -0 "$show_pid" 2>/dev/null || fail "resumed: the show ended"
         xdotool key space                     # paused again: Escape now ends the program at once
         sleep 0.3
@@ -463,7 +477,7 @@ for case in "ALSA's null device|alsa|AUDIODEV=null" "a private PulseAudio server
         leaks="${leaks:+$leaks:}suppressions=$work/lsan-pulse.supp"
     fi
     run_dir=$(mktemp -d -p "$work" run.XXXX)
-    (cd "$run_dir" && exec env LSAN_OPTIONS="$leaks" SDL_AUDIODRIVER="$driver" "$setting" "$program" --window 640x480 \
+    (cd "$run_dir" && exec env LSAN_OPTIONS="$leaks" SDL_AUDIODRIVER="$driver" "$setting" "$program" --no-warning --window 640x480 \
         >"$work/stdout" 2>"$work/stderr") &
     show_pid=$!
     if ! wait_for_window; then

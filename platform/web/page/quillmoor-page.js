@@ -1,11 +1,15 @@
-// The page around the show: the start button (browsers allow sound only after a
-// gesture), the canvas that presents the newest sampled refresh at the browser's
-// own frame rate, full screen, the keys, the console line and the messages. Runs
-// before the program's own code (it is the program's pre-js), so that a browser
-// without WebAssembly gets a message instead of a blank page.
+// The page around the show: the title card while everything loads (browsers allow
+// sound only after a gesture, so the show starts on a button), the canvas that
+// presents the newest sampled refresh at the browser's own frame rate, full screen,
+// the keys, the messages and the end card. Runs before the program's own code (it
+// is the program's pre-js), so that a browser without WebAssembly, or a page opened
+// as a file, gets a message instead of a blank page. The cards, the scaling, the
+// loading and the sleeps are page-cards.js, page-scale.js, page-loading.js and
+// page-timer.js.
 //
 // ?test[&seed=N] runs the test mode: at once, without sound, on the virtual clock;
 // the hash of every refresh and the scene starts are in window.quillmoor.test.
+// ?painter=webgl scales the picture with WebGL instead of the 2D canvas.
 
 var QuillmoorPage = {
     state: 'loading',  // loading, ready, starting, running, ended, failed
@@ -21,113 +25,185 @@ var QuillmoorPage = {
     readyAt: -1,         // the page's clock when the start button could be clicked
     clickedAt: -1,       // ... when it was clicked
     firstPictureAt: -1,  // ... when the first picture that is not all black was drawn
-    test: {enabled: false, seed: 0, hashes: [], done: false},
+    runs: 0,             // shows started on this page (Watch again starts another)
+    test: {enabled: false, seed: '0', hashes: [], done: false},
     wakeUp: null,
-
-    noWebAssembly: 'This browser cannot run WebAssembly, which the show needs.',
 
     element(id) { return document.getElementById(id); },
 
     init() {
         const query = new URLSearchParams(location.search);
         this.test.enabled = query.has('test');
-        this.test.seed = Number(query.get('seed') || 0) >>> 0;
-        this.canvas = this.element('picture');
-        this.context2d = this.canvas.getContext('2d', {alpha: false});
-        this.image = this.context2d.createImageData(320, 400);
-        this.channel = new MessageChannel();
-        // A wake from a message task, not from the timer itself: timers set from
-        // timers are held to 4 ms or more, which the retrace waits cannot afford.
-        this.channel.port1.onmessage = () => {
-            const wakeUp = this.wakeUp;
-            this.wakeUp = null;
-            if (wakeUp) wakeUp();
-        };
+        this.test.seed = query.has('seed') ? query.get('seed') : '0';
+        this.painter = QuillmoorScale.painter(this.element('picture'), query.get('painter') || '');
+        this.canvas = this.painter.target;
+        // The presented 320x400 RGBA picture itself, which the painter scales onto the canvas.
+        this.pixels = new Uint8Array(320 * 400 * 4);
         this.element('start').addEventListener('click', () => this.start());
+        this.element('again').addEventListener('click', () => this.again());
         this.element('fullscreen').addEventListener('click', () => this.toggleFullScreen());
         addEventListener('keydown', event => this.key(event, 1));
         addEventListener('keyup', event => this.key(event, 0));
         addEventListener('resize', () => this.fit());
-        document.addEventListener('fullscreenchange', () => this.fit());
+        for (const name of ['fullscreenchange', 'webkitfullscreenchange']) document.addEventListener(name, () => this.fit());
+        addEventListener('pointermove', () => this.pointerMoved());
+        QuillmoorGentle.install();
         this.fit();
-        if (typeof WebAssembly !== 'object') this.fail(this.noWebAssembly);
+        QuillmoorLoading.onProgress = () => {
+            const {loaded, total} = QuillmoorLoading.progress();
+            QuillmoorCards.progress(loaded, total);
+        };
+        const fatal = QuillmoorLoading.fatalProblem();
+        if (fatal) {
+            this.fail(fatal);
+            return;
+        }
+        this.loadMusic();
     },
 
-    // The largest 4:3 rectangle in the stage, in whole device pixels where possible.
+    // The music module and, where the page can have sound, the audio worklet, while the card is up.
+    async loadMusic() {
+        try {
+            const {url, program} = await QuillmoorLoading.musicModule();
+            QuillmoorMusic.program = program;
+            if (this.test.enabled) QuillmoorMusic.moduleUrl = url;
+            else await QuillmoorMusic.prepareSound(url, QuillmoorLoading.soundProblem());
+            if (QuillmoorMusic.problem) this.cardMessage('No sound: ' + QuillmoorMusic.problem + '. The show plays silently.');
+            this.musicReady = true;
+            this.ready();
+        } catch (error) {
+            this.fail('The show could not load its music: ' + (error && error.message || error));
+        }
+    },
+
+    cardMessage(text) { QuillmoorCards.message(text); },
+
+    // The largest 4:3 picture the stage holds, in device pixels, on whole device pixels.
     fit() {
         const stage = this.element('stage');
+        const ratio = window.devicePixelRatio || 1;
         const width = stage.clientWidth, height = stage.clientHeight;
-        const w = Math.floor(Math.min(width, height * 4 / 3)), h = Math.floor(w * 3 / 4);
-        this.canvas.style.width = w + 'px';
-        this.canvas.style.height = h + 'px';
+        const size = QuillmoorScale.size(width, height, ratio);
+        this.painter.resize(size.width, size.height);
+        const style = this.canvas.style;
+        style.position = 'absolute';
+        style.width = size.cssWidth + 'px';
+        style.height = size.cssHeight + 'px';
+        style.left = Math.floor((width * ratio - size.width) / 2) / ratio + 'px';
+        style.top = Math.floor((height * ratio - size.height) / 2) / ratio + 'px';
+        if (this.presented) this.painter.paint(null);
     },
 
     ready() {
-        if (this.state !== 'loading') return;
+        if (this.state !== 'loading' || !this.programReady || !this.musicReady) return;
         this.state = 'ready';
         this.readyAt = performance.now();
         if (this.test.enabled) {
-            this.element('start').hidden = true;
-            this.run(['--test', String(this.test.seed)]);
+            QuillmoorCards.hideAll();
+            this.run(['--test', this.test.seed]);
             return;
         }
-        const start = this.element('start');
-        start.disabled = false;
-        start.textContent = 'Start the show';
-        start.focus();
+        QuillmoorCards.ready();
     },
 
     async start() {
         if (this.state !== 'ready') return;
         this.state = 'starting';
         this.clickedAt = performance.now();
-        this.element('start').hidden = true;
-        await QuillmoorMusic.startSound();
+        await QuillmoorMusic.startSound();  // asks for the resume at once, inside the click
         if (QuillmoorMusic.problem) this.message('No sound: ' + QuillmoorMusic.problem + '. The show plays silently.');
+        QuillmoorCards.hideAll();
         this.run([]);
     },
 
+    // Watch again: the program as it was before its first run (its memory and stack
+    // as they were then), the sound readied again, the show started afresh.
+    async again() {
+        if (this.state !== 'ended') return;
+        this.state = 'starting';
+        this.clickedAt = performance.now();
+        if (!this.test.enabled) {
+            if (!QuillmoorMusic.node && !QuillmoorMusic.problem)
+                await QuillmoorMusic.prepareSound(QuillmoorMusic.moduleUrl, QuillmoorLoading.soundProblem());
+            await QuillmoorMusic.startSound();
+            this.message(QuillmoorMusic.problem ? 'No sound: ' + QuillmoorMusic.problem + '. The show plays silently.' : '');
+        }
+        QuillmoorCards.hideAll();
+        this.scenes = [];
+        this.console = [];
+        this.element('console').textContent = '';
+        this.sampled = this.presented = null;
+        this.skipped = 0;
+        this.exitStatus = null;
+        this.firstPictureAt = -1;
+        this.test.hashes = [];
+        this.test.done = false;
+        this.run(this.test.enabled ? ['--test', this.test.seed] : []);
+    },
+
     run(args) {
+        if (this.runs === 0) {
+            this.startMemory = HEAPU8.slice();
+            this.startStack = stackSave();
+        } else {
+            HEAPU8.set(this.startMemory);
+            HEAPU8.fill(0, this.startMemory.length);
+            stackRestore(this.startStack);
+            Asyncify.state = Asyncify.State.Normal;
+            Asyncify.currData = null;
+        }
+        ++this.runs;
         this.state = 'running';
+        document.body.classList.add('running');
         this.startedAt = performance.now();
-        if (!this.test.enabled) requestAnimationFrame(() => this.present());
+        this.framePending = false;
+        if (!this.test.enabled) QuillmoorGentle.begin();
         callMain(args);
     },
 
-    // Each of the browser's frames shows the newest refresh the show's display sampled.
-    present() {
-        if (this.state !== 'running') return;
-        const pixels = _WebTakeNewestPicture();
-        if (pixels) {
-            this.image.data.set(HEAPU8.subarray(pixels, pixels + 320 * 400 * 4));
-            this.context2d.putImageData(this.image, 0, 0);
-            this.presented = this.sampled;
-            if (this.firstPictureAt < 0 && this.isNonBlack()) this.firstPictureAt = performance.now();
-        }
+    // A new picture waits: the browser's next frame presents it. No frame is asked for
+    // while the picture stays the same.
+    pictureChanged() {
+        if (this.test.enabled || this.framePending) return;
+        this.framePending = true;
         requestAnimationFrame(() => this.present());
     },
 
+    // The browser's frame shows the newest refresh the show's display sampled.
+    present() {
+        this.framePending = false;
+        if (this.state !== 'running') return;
+        const pixels = _WebTakeNewestPicture();
+        if (pixels) {
+            this.pixels.set(HEAPU8.subarray(pixels, pixels + 320 * 400 * 4));
+            this.painter.paint(this.pixels);
+            this.presented = this.sampled;
+            if (this.firstPictureAt < 0 && this.isNonBlack()) this.firstPictureAt = performance.now();
+        }
+    },
+
     isNonBlack() {
-        const data = this.image.data;
+        const data = this.pixels;
         for (let i = 0; i < data.length; i += 4) if (data[i] | data[i + 1] | data[i + 2]) return true;
         return false;
     },
 
-    sleep(ms, wakeUp) {
-        this.wakeUp = wakeUp;
-        if (ms <= 0) this.channel.port2.postMessage(0);
-        else setTimeout(() => this.channel.port2.postMessage(0), Math.ceil(ms));
-    },
+    sleep(ms, wakeUp) { QuillmoorTimer.after(ms, wakeUp); },
 
+    // The show reads every key the PC keyboard has, as its keyboard port would; the
+    // page keeps from the browser only the keys the show acts on (Escape) and its own
+    // full-screen toggles. Combinations with Ctrl, Alt or Meta, Tab, the function keys
+    // and the browser's own keys stay the browser's.
     key(event, pressed) {
         if (this.state !== 'running' || this.test.enabled) return;
-        if (event.ctrlKey || event.metaKey) return;  // the browser's own shortcuts
-        event.preventDefault();
         const toggle = event.code === 'F11' || (event.altKey && (event.code === 'Enter' || event.code === 'NumpadEnter'));
         if (toggle) {
+            event.preventDefault();
             if (pressed && !event.repeat) this.toggleFullScreen();
             return;
         }
+        if (event.ctrlKey || event.metaKey || event.altKey) return;
+        if (event.code === 'Escape') event.preventDefault();
         const stack = stackSave();
         const code = stackAlloc(64);
         stringToUTF8(event.code, code, 64);
@@ -135,18 +211,36 @@ var QuillmoorPage = {
         stackRestore(stack);
     },
 
+    // The bar shows for two seconds after the pointer moves.
+    pointerMoved() {
+        document.body.classList.add('pointer');
+        clearTimeout(this.pointerTimer);
+        this.pointerTimer = setTimeout(() => document.body.classList.remove('pointer'), 2000);
+    },
+
+    fullScreenElement() { return document.fullscreenElement || document.webkitFullscreenElement || null; },
+
     toggleFullScreen() {
-        if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
-        else if (this.element('stage').requestFullscreen)
-            this.element('stage').requestFullscreen().catch(error => this.message('Full screen refused: ' + error.message));
+        if (this.fullScreenElement()) {
+            const exit = document.exitFullscreen || document.webkitExitFullscreen;
+            if (exit) Promise.resolve(exit.call(document)).catch(() => {});
+            return;
+        }
+        const stage = this.element('stage');
+        const request = stage.requestFullscreen || stage.webkitRequestFullscreen;
+        if (!request) {
+            this.message('This browser cannot show a page in full screen.');
+            return;
+        }
+        Promise.resolve(request.call(stage)).catch(error => this.message('Full screen refused: ' + error.message));
     },
 
     graphicsMode(on) {
         this.canvas.style.visibility = on ? 'visible' : 'hidden';
         if (!on) {
-            // The text screen is the console line under the picture.
-            this.context2d.fillRect(0, 0, 320, 400);
-            if (document.fullscreenElement) document.exitFullscreen().catch(() => {});
+            // The text screen is the end card's slogan.
+            this.pixels.fill(0);
+            if (this.fullScreenElement()) this.toggleFullScreen();
         }
     },
 
@@ -185,7 +279,14 @@ var QuillmoorPage = {
         this.state = 'ended';
         this.exitStatus = status;
         this.test.done = this.test.enabled;
+        document.body.classList.remove('running');
         if (status !== 0) this.message('The show ended with an error.');
+        QuillmoorCards.showEnd(this.console);
+    },
+
+    // The test mode's seed was refused (the program reads it as the headless one does).
+    refused(text) {
+        this.fail('The test mode cannot start: ' + text + '.');
     },
 
     // For the page's tests: the music position the show read last, or null.
@@ -197,9 +298,9 @@ var QuillmoorPage = {
     // For the page's tests: whether the temporary module file is in the in-memory file system.
     moduleFileLeft() { return FS.analyzePath('/ripperss.uck').exists; },
 
-    // For the page's tests: the canvas's 320x400 RGBA pixels, base64, with the refresh they show.
+    // For the page's tests: the presented 320x400 RGBA pixels, base64, with the refresh they show.
     picture() {
-        const bytes = this.context2d.getImageData(0, 0, 320, 400).data;
+        const bytes = this.pixels;
         let text = '';
         for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode.apply(null, bytes.subarray(i, i + 0x8000));
         return {refresh: this.presented, skipped: this.skipped, rgba: btoa(text)};
@@ -208,21 +309,28 @@ var QuillmoorPage = {
     fail(text) {
         if (this.state === 'failed') return;  // the first reason is the one to tell
         this.state = 'failed';
-        const start = this.element('start');
-        start.disabled = true;
-        start.textContent = 'Cannot start';
+        document.body.classList.remove('running');
+        QuillmoorCards.cannotStart(text);
         this.message(text);
     },
 };
 window.quillmoor = QuillmoorPage;
 
 Module['noInitialRun'] = true;
-Module['onRuntimeInitialized'] = () => QuillmoorPage.ready();
+Module['onRuntimeInitialized'] = () => {
+    QuillmoorPage.programReady = true;
+    QuillmoorPage.ready();
+};
+// The program's WebAssembly, counted for the card's progress and compiled as it arrives.
+Module['instantiateWasm'] = (imports, receive) => {
+    if (QuillmoorLoading.fatalProblem()) return {};
+    QuillmoorLoading.instantiate('quillmoor.wasm', imports).then(
+        result => receive(result.instance, result.module),
+        error => QuillmoorPage.fail('The show could not load its program: ' + (error && error.message || error)));
+    return {};
+};
 Module['print'] = text => console.log(text);
 Module['printErr'] = text => console.warn(text);
-Module['onAbort'] = what => QuillmoorPage.fail(
-    typeof WebAssembly !== 'object' ? QuillmoorPage.noWebAssembly
-    : location.protocol === 'file:' ? 'The page must be opened through a web server (see the README), not as a file.'
-    : 'The show could not start: ' + what);
+Module['onAbort'] = what => QuillmoorPage.fail(QuillmoorLoading.fatalProblem() || 'The show could not start: ' + what);
 if (document.readyState === 'loading') document.addEventListener('DOMContentLoaded', () => QuillmoorPage.init());
 else QuillmoorPage.init();
