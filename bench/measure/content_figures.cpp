@@ -18,6 +18,7 @@
 #include "state/scene_marks.h"
 #include "tools/mask_aspect.h"
 #include "video/display.h"
+#include "platform/common/light_measure.h"
 
 namespace {
 
@@ -26,15 +27,6 @@ void NoteScene(const char* name) {
     if (std::string(name).rfind("Page ", 0) != 0) Scene = name;
 }
 
-double Luminance(const uint8_t* palette, int index) {
-    double l = 0;
-    const double weight[3] = {0.2126, 0.7152, 0.0722};
-    for (int k = 0; k < 3; ++k) {
-        const double c = DacTo8Bit(palette[3 * index + k]) / 255.0;
-        l += weight[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-    }
-    return l;
-}
 
 double Saturation(const uint8_t* palette, int index) {
     const uint8_t* c = palette + 3 * index;
@@ -84,13 +76,13 @@ int main() {
                 100 * over / static_cast<double>(turning.size()));
     std::printf("emblem composed: aspect %.3f\n", composed);
 
-    const double background = Luminance(PicturePaletteInitial, 0);
+    const double background = PaletteEntryLuminance(PicturePaletteInitial, 0);
     size_t ink = 0, faint = 0, byIndex[256] = {};
     double least = 1e9;
     for (const uint8_t v : FontBlock) {
         if (v == 0) continue;
         ++ink, ++byIndex[v];
-        const double contrast = (Luminance(PicturePaletteInitial, v) + 0.05) / (background + 0.05);
+        const double contrast = (PaletteEntryLuminance(PicturePaletteInitial, v) + 0.05) / (background + 0.05);
         least = std::min(least, contrast);
         faint += contrast < 4.5;
     }
@@ -100,7 +92,7 @@ int main() {
         if (byIndex[v] == 0) continue;
         std::printf("  index %d: %4.1f %% of glyph pixels, contrast %.2f\n", v,
                     100.0 * static_cast<double>(byIndex[v]) / static_cast<double>(ink),
-                    (Luminance(PicturePaletteInitial, v) + 0.05) / (background + 0.05));
+                    (PaletteEntryLuminance(PicturePaletteInitial, v) + 0.05) / (background + 0.05));
     }
     double widthSum = 0;
     for (int g = 0; g < 26; ++g) {
@@ -108,7 +100,7 @@ int main() {
         for (int r = 0; r < 9; ++r)
             for (int c = 0; c < 10; ++c)
                 if (FontBlock[320 * r + 10 * g + c] != 0 &&
-                    Luminance(PicturePaletteInitial, FontBlock[320 * r + 10 * g + c]) + 0.05 >= 2 * (background + 0.05))
+                    PaletteEntryLuminance(PicturePaletteInitial, FontBlock[320 * r + 10 * g + c]) + 0.05 >= 2 * (background + 0.05))
                     first = std::min(first, c), last = std::max(last, c);
         widthSum += last - first + 1;
     }

@@ -5,6 +5,8 @@
 #include <array>
 #include <cmath>
 
+#include "video/dac_colour.h"
+
 namespace {
 
 constexpr int Buckets = 4096;
@@ -59,6 +61,11 @@ double LinearRoundingBound() {
 double RelativeLuminance(uint32_t rgb) {
     return Luminance(LinearLight(static_cast<uint8_t>(rgb >> 16)), LinearLight(static_cast<uint8_t>(rgb >> 8)),
                      LinearLight(static_cast<uint8_t>(rgb)));
+}
+
+double PaletteEntryLuminance(const uint8_t* palette, int index) {
+    const uint8_t* entry = palette + 3 * index;
+    return RelativeLuminance(uint32_t{DacTo8Bit(entry[0])} << 16 | uint32_t{DacTo8Bit(entry[1])} << 8 | DacTo8Bit(entry[2]));
 }
 
 double RedAmount(uint32_t rgb) {

@@ -40,5 +40,8 @@ double LinearRoundingBound();
 // 0.2126 R + 0.7152 G + 0.0722 B of linear light.
 constexpr double Luminance(double r, double g, double b) { return 0.2126 * r + 0.7152 * g + 0.0722 * b; }
 double RelativeLuminance(uint32_t rgb);
+// The relative luminance of entry `index` of a palette of 6-bit DAC components, as
+// the display shows it.
+double PaletteEntryLuminance(const uint8_t* palette, int index);
 // max(0, R - G - B) of linear light.
 double RedAmount(uint32_t rgb);

@@ -40,7 +40,6 @@ bool TemperUpTo(uint64_t number) {
         changed = TemperPicture(*Gentle, Gentle->target) || changed;
     }
     GentleNext = number + 1;
-    if (changed) NewestTaken = false;
     return changed;
 }
 
@@ -64,9 +63,9 @@ void SampleNewestRefresh(uint64_t pulse, uint64_t lateNs) {
     SampleRefresh(Sampling);
     // Presented gently, a refresh is new when the tempered picture changed.
     const bool changed = Gentle ? TemperUpTo(pulse) : std::memcmp(&Sampling, &Newest, sizeof Newest) != 0;
-    if (changed && !Gentle) {
-        std::memcpy(&Newest, &Sampling, sizeof Newest);
-        if (NewestTaken) WebPictureChanged();
+    if (changed) {
+        if (!Gentle) std::memcpy(&Newest, &Sampling, sizeof Newest);
+        if (NewestTaken) WebPictureChanged();  // the page asks the browser for a frame
         NewestTaken = false;
     }
     const double number = pulse == 0 ? -1.0 : static_cast<double>(RefreshOfPulse(pulse));

@@ -25,8 +25,15 @@ struct PictureLanes::Lane {
 
 namespace {
 
-// Packs the planes into a bgr0 or bgra frame.
-void Pack(const PlanarPicture& in, AVFrame* frame) {
+std::string ErrorText(int code) {
+    char text[AV_ERROR_MAX_STRING_SIZE] = {};
+    av_strerror(code, text, sizeof text);
+    return text;
+}
+
+}  // namespace
+
+void PackBgrFrame(const PlanarPicture& in, AVFrame* frame) {
     const uint8_t alpha = frame->format == AV_PIX_FMT_BGRA ? 255 : 0;
     for (int y = 0; y < in.height; ++y) {
         const uint8_t* r = in.Row(0, y);
@@ -41,14 +48,6 @@ void Pack(const PlanarPicture& in, AVFrame* frame) {
         }
     }
 }
-
-std::string ErrorText(int code) {
-    char text[AV_ERROR_MAX_STRING_SIZE] = {};
-    av_strerror(code, text, sizeof text);
-    return text;
-}
-
-}  // namespace
 
 PictureLanes::PictureLanes(const AVCodecContext* model, const AVDictionary* options, int lanes) {
     for (int i = 0; i < lanes; ++i) {
@@ -138,7 +137,7 @@ void PictureLanes::Work(Lane& lane) {
         lock.unlock();
         std::string failure;
         int code = av_frame_make_writable(lane.frame);
-        if (code >= 0) Pack(*picture, lane.frame);
+        if (code >= 0) PackBgrFrame(*picture, lane.frame);
         if (done) done();  // the picture may go back to its pool now
         if (code >= 0) code = avcodec_send_frame(lane.encoder, lane.frame);
         if (code >= 0) code = avcodec_receive_packet(lane.encoder, lane.packet);

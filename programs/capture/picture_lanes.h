@@ -19,6 +19,10 @@ struct AVDictionary;
 struct AVFrame;
 struct AVPacket;
 
+// Packs the picture's red, green and blue planes into `frame`, a bgr0 or bgra frame
+// of the same size (alpha 255 for bgra).
+void PackBgrFrame(const PlanarPicture& in, AVFrame* frame);
+
 class PictureLanes {
 public:
     // `lanes` encoders opened like `model` (an opened encoder), with the same options.

@@ -350,19 +350,7 @@ void VideoFile::WritePicture(const PlanarPicture& in) {
         const int stride[4] = {in.width, in.width, in.width, 0};
         sws_scale(s.toYuv, source, stride, 0, in.height, frame->data, frame->linesize);
     } else {
-        const uint8_t alpha = frame->format == AV_PIX_FMT_BGRA ? 255 : 0;
-        for (int y = 0; y < in.height; ++y) {
-            const uint8_t* r = in.Row(0, y);
-            const uint8_t* g = in.Row(1, y);
-            const uint8_t* b = in.Row(2, y);
-            uint8_t* out = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
-            for (int x = 0; x < in.width; ++x) {
-                out[4 * x] = b[x];
-                out[4 * x + 1] = g[x];
-                out[4 * x + 2] = r[x];
-                out[4 * x + 3] = alpha;
-            }
-        }
+        PackBgrFrame(in, frame);
     }
     frame->pts = s.picturesSent++;
     s.Encode(s.video, s.videoStream, frame);

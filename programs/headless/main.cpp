@@ -14,6 +14,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -72,6 +73,31 @@ bool IsPictureOfRun(const std::string& name, const void* context) {
     std::exit(2);
 }
 
+// A bad usage found after parsing: one line and the usage, status 2, before any work.
+[[noreturn]] void UsageFault(const std::string& error) {
+    std::fprintf(stderr, "quillmoor-headless: %s\n%s\n", error.c_str(), HeadlessUsageLine);
+    std::exit(2);
+}
+
+// --scene: the refreshes from the scene's first to the next mark's start (or its
+// first --count), found in a run of the show of their own, join the chosen ones.
+void ChooseSceneRefreshes(HeadlessOptions* options) {
+    HeadlessReset();
+    const SceneTable scenes = HeadlessSceneTable();
+    const std::optional<uint64_t> start = FindSceneStart(scenes, options->scene);
+    if (!start)
+        UsageFault("--scene: the show has no scene " + ShownArgument(options->scene) +
+                   " (names and numbers as --scenes lists them)");
+    uint64_t end = scenes.lastRefresh + 1;
+    for (const SceneMark& mark : scenes.marks)
+        if (mark.refresh > *start) {
+            end = mark.refresh;
+            break;
+        }
+    if (options->count > 0) end = *start + options->count;
+    for (uint64_t refresh = *start; refresh < end; ++refresh) options->refreshes.insert(refresh);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -87,6 +113,8 @@ int main(int argc, char** argv) {
     const std::string& wavPath = options.wavPath;
     const std::string& hashPath = options.hashPath;
 
+    if (options.count > 0 && options.scene.empty()) UsageFault("--count goes with --scene");
+    if (!options.scene.empty()) ChooseSceneRefreshes(&options);
     if (!OutputsApart({pngDir, wavPath, hashPath}, IsPictureOfRun, &options, &error)) OutputFault(error);
     if (!pngDir.empty() && !PrepareOutputDirectory(pngDir, &error)) OutputFault(error);
     PendingFile wav;

@@ -55,13 +55,13 @@ const char* const HeadlessUsageLine =
     "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
     "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
     "                          [--gentle] [--key REFRESH:SCANCODE]... [--control SHOWN:NAME]...\n"
-    "                          [--shown FILE]";
+    "                          [--shown FILE] [--scene NAME|NUMBER [--count N]]";
 
 const char* const HeadlessHelpText =
     "usage: quillmoor-headless [--png-dir DIR] [--every N] [--refresh N]...\n"
     "                          [--wav FILE] [--hashes FILE] [--seed N] [--scenes]\n"
     "                          [--gentle] [--key REFRESH:SCANCODE]... [--control SHOWN:NAME]...\n"
-    "                          [--shown FILE]\n"
+    "                          [--shown FILE] [--scene NAME|NUMBER [--count N]]\n"
     "       quillmoor-headless --help | --version\n"
     "Runs the whole show without a display or a sound device, on a virtual clock\n"
     "that moves only while the show waits (a few seconds, the same on every run),\n"
@@ -92,6 +92,11 @@ const char* const HeadlessHelpText =
     "                          0 to 4294967295 (default 0)\n"
     "  --scenes                print the refresh and the time each scene and each\n"
     "                          credit page starts on\n"
+    "  --scene NAME|NUMBER     choose the refreshes of one scene or credit page,\n"
+    "                          by its name or its number from 1, as --scenes lists\n"
+    "                          them: from its first refresh to the next one's start\n"
+    "  --count N               with --scene: only its first N refreshes (1 to\n"
+    "                          1000000000)\n"
     "  --gentle                the gentle presentation: the pictures and hashes are\n"
     "                          of what is presented with each pixel's brightness\n"
     "                          changing slowly enough that nothing flashes more than\n"
@@ -155,6 +160,9 @@ CommandLineRequest ReadHeadlessOptions(int argc, const char* const* argv, Headle
          "SHOWN:NAME, NAME a control (see --help)"},
         {"shown", "FILE", [&](const char* v) { return TakePath(v, &options->shownPath); }},
         {"gentle", nullptr, [&](const char*) { return options->gentle = true; }},
+        {"scene", "NAME|NUMBER", [&](const char* v) { return TakePath(v, &options->scene); }},
+        {"count", "N", [&](const char* v) { return ReadNumber(v, 1, LargestRefreshNumber, &options->count); },
+         "1 to 1000000000"},
     };
     return ReadCommandLine(argc, argv, table, nullptr, error);
 }

@@ -23,6 +23,8 @@ struct HeadlessOptions {
     std::vector<ScriptedControl> controls;  // the viewer's controls, in their order
     std::string shownPath;        // each refresh the viewer saw, with its hash; empty: not written
     bool gentle = false;          // pictures and hashes of the gentle presentation
+    std::string scene;            // choose the refreshes of this scene (name or number); empty: none
+    uint32_t count = 0;           // with `scene`: this many refreshes from its start; 0: the whole scene
 };
 
 // Reads the arguments into `options`. BadUsage sets `error` to one line saying

@@ -25,6 +25,7 @@
 #include "video/display.h"
 #include "video/frame.h"
 #include "video/sine_tables.h"
+#include "platform/common/light_measure.h"
 
 namespace fs = std::filesystem;
 
@@ -185,19 +186,9 @@ TEST(EmbeddedBlocks, FontCellsKeepTheirGapAndTheEmptyCells) {
     }
 }
 
-// WCAG 2 relative luminance of a palette entry as the display shows it.
-double Luminance(const uint8_t* palette, int index) {
-    double l = 0;
-    const double weight[3] = {0.2126, 0.7152, 0.0722};
-    for (int k = 0; k < 3; ++k) {
-        const double c = DacTo8Bit(palette[3 * index + k]) / 255.0;
-        l += weight[k] * (c <= 0.04045 ? c / 12.92 : std::pow((c + 0.055) / 1.055, 2.4));
-    }
-    return l;
-}
-
+// WCAG 2 contrast of two palette entries as the display shows them.
 double Contrast(const uint8_t* palette, int a, int b) {
-    const double la = Luminance(palette, a), lb = Luminance(palette, b);
+    const double la = PaletteEntryLuminance(palette, a), lb = PaletteEntryLuminance(palette, b);
     return (std::max(la, lb) + 0.05) / (std::min(la, lb) + 0.05);
 }
 

@@ -13,6 +13,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <sstream>
 #include <iterator>
 #include <string>
 #include <thread>
@@ -97,6 +98,51 @@ TEST_F(HeadlessOutputs, TheReadmeExampleWritesIntoTheDirectoryItCreates) {
     ASSERT_GT(wav.size(), 44u);
     EXPECT_EQ(wav.substr(0, 4), "RIFF");
     EXPECT_EQ(wav.substr(8, 8), "WAVEfmt ");
+}
+
+// One scene alone: its refreshes from its start (as --scenes logs it) to the next
+// mark's, or its first --count; by name or by number; a scene the show has not is
+// refused before anything is made.
+TEST_F(HeadlessOutputs, OneSceneAloneIsItsRefreshesFromItsStart) {
+    const Outcome log = Headless({"--scenes"});
+    ASSERT_EQ(log.status, 0) << log.err;
+    // "refresh N (T s): NAME" lines, in order.
+    std::vector<std::pair<uint64_t, std::string>> marks;
+    std::istringstream lines(log.err);
+    for (std::string line; std::getline(lines, line);) {
+        unsigned long long refresh = 0;
+        char name[64] = {};
+        if (std::sscanf(line.c_str(), "refresh %llu (%*[^)]): %63[^\n]", &refresh, name) == 2)
+            marks.emplace_back(refresh, name);
+    }
+    ASSERT_GT(marks.size(), 20u);
+    const auto pictures = [&](const std::string& dir) {
+        std::vector<uint64_t> numbers;
+        for (const auto& entry : fs::directory_iterator(work / dir))
+            numbers.push_back(std::stoull(entry.path().filename().string().substr(8, 6)));
+        std::sort(numbers.begin(), numbers.end());
+        return numbers;
+    };
+    // Page 7 (mark 17 in the log's order) alone, by name and by number: every refresh
+    // from its start to the next mark's.
+    size_t page7 = 0;
+    while (page7 < marks.size() && marks[page7].second != "Page 7") ++page7;
+    ASSERT_LT(page7 + 1, marks.size());
+    std::vector<uint64_t> expected;
+    for (uint64_t n = marks[page7].first; n < marks[page7 + 1].first; ++n) expected.push_back(n);
+    ASSERT_EQ(Headless({"--scene", "Page 7", "--png-dir", "byname"}).status, 0);
+    EXPECT_EQ(pictures("byname"), expected);
+    ASSERT_EQ(Headless({"--scene", std::to_string(page7 + 1), "--png-dir", "bynumber"}).status, 0);
+    EXPECT_EQ(pictures("bynumber"), expected);
+    ASSERT_EQ(Headless({"--scene", "Page 7", "--count", "3", "--png-dir", "three"}).status, 0);
+    EXPECT_EQ(pictures("three"), std::vector<uint64_t>(expected.begin(), expected.begin() + 3));
+    for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+             {"--scene", "NoSuchScene", "--png-dir", "refused"}, {"--count", "3", "--png-dir", "refused"}}) {
+        const Outcome refused = Headless(args);
+        EXPECT_EQ(refused.status, 2) << args[0];
+        EXPECT_NE(refused.err.find("usage:"), std::string::npos) << refused.err;
+        EXPECT_FALSE(fs::exists(work / "refused"));
+    }
 }
 
 TEST_F(HeadlessOutputs, NestedDirectoriesAreCreatedForPicturesAndMusic) {
