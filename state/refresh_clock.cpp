@@ -10,11 +10,11 @@ uint64_t NsAtTicks(uint64_t ticks) {
     return static_cast<uint64_t>((scaled + DotClockHz - 1) / DotClockHz);
 }
 
-uint64_t RefreshesStartedBy(uint64_t ns) { return TicksAtNs(ns) / TicksPerRefresh + 1; }
+uint64_t PulsesStartedBy(uint64_t ns) { return TicksAtNs(ns) / TicksPerRefresh + 1; }
 
 uint64_t ShiftForPulseLead(uint64_t ns, uint64_t leadNs) {
     const uint64_t target = ns + leadNs;
-    const uint64_t started = RefreshesStartedBy(target);
+    const uint64_t started = PulsesStartedBy(target);
     uint64_t pulse = NsAtTicks((started - 1) * TicksPerRefresh);  // the last pulse start at or before target
     if (pulse < target) pulse = NsAtTicks(started * TicksPerRefresh);
     return pulse - target;

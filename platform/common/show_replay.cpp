@@ -26,7 +26,7 @@ void NoPulseWork(uint64_t) {}
 
 }  // namespace
 
-uint64_t SampleNsOfRefresh(uint64_t refresh) { return NsAtTicks((refresh + 1) * TicksPerRefresh); }
+uint64_t SampleNsOfRefresh(uint64_t refresh) { return NsAtTicks(RefreshShownFromTicks(refresh)); }
 
 void ReplayBegin(uint64_t target) {
     VirtualClockReset();

@@ -4,6 +4,7 @@
 
 #include "platform/clock.h"
 #include "state/refresh_clock.h"
+#include "platform/common/refresh_latch.h"
 #include "platform/display_platform.h"
 
 namespace {
@@ -17,14 +18,11 @@ enum class Queried {
 };
 Queried LastQuery = Queried::None;
 void (*RefreshWork)() = nullptr;
-uint64_t RefreshesWorked = 0;              // refreshes begun when RefreshWork last ran
+RefreshLatch RefreshWorked;                // the player's work is done once per refresh
 
 // The player's work for a refresh, once, at the first poll after the refresh began.
 void WorkForRefresh(uint64_t now) {
-    const uint64_t started = RefreshesStartedBy(now);
-    if (started == RefreshesWorked) return;
-    RefreshesWorked = started;
-    if (RefreshWork) RefreshWork();
+    if (RefreshWorked.Due(now) && RefreshWork) RefreshWork();
 }
 
 }  // namespace
@@ -32,7 +30,7 @@ void WorkForRefresh(uint64_t now) {
 void ResetShowWaits() {
     LastPollInterval = ~uint64_t{0};
     LastQuery = Queried::None;
-    RefreshesWorked = 0;
+    RefreshWorked.Reset();
 }
 
 void PlatformSetRefreshWork(void (*work)()) { RefreshWork = work; }

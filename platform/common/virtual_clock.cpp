@@ -6,25 +6,25 @@
 namespace {
 
 uint64_t NowNs = 0;
-uint64_t NextPulse = 1;  // the next pulse start to hand over (pulse k starts at k periods)
+uint64_t NextPulse = PulseOfRefresh(0);  // the next pulse start to hand over
 
 }  // namespace
 
 void VirtualClockReset() {
     NowNs = 0;
-    NextPulse = 1;
+    NextPulse = PulseOfRefresh(0);
 }
 
 uint64_t VirtualClockNs() { return NowNs; }
 
-uint64_t VirtualRefreshesStarted() { return NextPulse - 1; }
+uint64_t VirtualRefreshesStarted() { return RefreshOfPulse(NextPulse); }
 
 void VirtualClockAdvanceTo(uint64_t ns, void (*onPulse)(uint64_t number)) {
     for (;;) {
         const uint64_t pulseNs = NsAtTicks(NextPulse * TicksPerRefresh);
         if (pulseNs > ns) break;
         NowNs = pulseNs;
-        onPulse(NextPulse - 1);
+        onPulse(RefreshOfPulse(NextPulse));
         ++NextPulse;
     }
     if (ns > NowNs) NowNs = ns;

@@ -2,7 +2,8 @@
 // and the page's test mode). Time moves only when told to, straight to the
 // deadline; every refresh whose pulse starts on the way is handed to the caller in
 // order, with the clock standing at that pulse, so a run gives the same refreshes
-// every time. Refresh n is the one whose pulse starts at (n + 1) refresh periods.
+// every time. Refreshes are numbered as state/refresh_clock.h numbers them: refresh
+// n is handed over at pulse n + 1.
 #pragma once
 #include <cstdint>
 

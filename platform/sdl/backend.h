@@ -140,9 +140,9 @@ void TakeViewerControls();
 // Show's thread, as its clock goes live after a replay, the target sampled: leaves
 // the show again when the control asked to stay paused there (throws).
 void ViewerWentLive();
-// Show's thread: the display was sampled with `refreshesStarted` pulse starts by
-// then, so the refresh on screen is refreshesStarted - 2 (the headless numbering).
-void NoteSampledRefresh(uint64_t refreshesStarted);
+// Show's thread: the display was sampled at pulse `pulse`, so the refresh on screen
+// is the one that pulse samples (state/refresh_clock.h; pulse 0: refresh 0 next).
+void NoteSampledPulse(uint64_t pulse);
 // The show's thread's body: the show, run again as the controls ask.
 void RunViewedShow();
 // PlatformExit during the scene table's hidden run: back to its maker (throws).

@@ -1,19 +1,19 @@
 // Clock and waits: PlatformClockNs over CLOCK_MONOTONIC, counted from the moment
 // the platform started; the wall clock's time of day for the slogan draw; and the
 // sleeps behind the shared wait policy (platform/common/show_waits.h), which also
-// sample the display once per refresh and take a quit request from the window or
-// a signal. The show's thread sleeps on an eventfd that a quit request writes, so
+// sample the display once per refresh (platform/common/sampling_wait.h) and take a
+// quit request from the window or a signal. The show's thread sleeps on an eventfd that a quit request writes, so
 // the request wakes it at once.
 #include <poll.h>
 #include <sys/eventfd.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <atomic>
 #include <ctime>
 
 #include "platform/clock.h"
 #include "state/refresh_clock.h"
+#include "platform/common/sampling_wait.h"
 #include "platform/common/show_replay.h"
 #include "platform/common/show_waits.h"
 #include "platform/sdl/backend.h"
@@ -25,7 +25,6 @@ namespace {
 // before any other thread exists (atomic for the signal handler, which reads it).
 std::atomic<uint64_t> OriginNs{0};
 int WakeFd = -1;        // the eventfd the show's thread sleeps on; made once before any other thread
-bool DrawnSinceSample = true;  // show's thread: it ran since the display was last sampled
 
 uint64_t MonotonicNs() {
     timespec now{};
@@ -63,7 +62,7 @@ void GoLive() {
     OriginNs = MonotonicNs() - ReplayLiveNs();
     ForgetDisplaySample();
     const uint64_t now = PlatformClockNs();
-    if (SampleDisplayIfDue(now)) NoteSampledRefresh(RefreshesStartedBy(now));
+    if (SampleDisplayIfDue(now)) NoteSampledPulse(PulsesStartedBy(now) - 1);
     ViewerWentLive();
     SoundOutputGoLive();
 }
@@ -91,33 +90,32 @@ uint32_t PlatformTimeOfDay() {
     return static_cast<uint32_t>(now.tv_sec) * 100u + static_cast<uint32_t>(now.tv_nsec / 10000000);
 }
 
-// Sleeps to the deadline. On the way it wakes once more only to sample a display
-// that the show has changed since the last refresh handed over, at the end of the
-// next pulse (where a retrace wait's own deadline lies, so that wait wakes once),
-// and a quit request wakes it at once.
+namespace {
+
+// A sample at a new pulse also tells the viewer which refresh is shown.
+bool SampleForWindow(uint64_t now) {
+    if (!SampleDisplayIfDue(now)) return false;
+    NoteSampledPulse(PulsesStartedBy(now) - 1);
+    return true;
+}
+
+void TakeRequests() {
+    TakeQuitRequest();
+    TakeViewerControls();
+}
+
+void SleepFromTo(uint64_t, uint64_t until) { SleepUntilClockNs(until); }
+
+}  // namespace
+
+// Sleeps to the deadline, sampling the display on the way for the window (the
+// shared sleep of platform/common/sampling_wait.h); a quit request or a viewer
+// control wakes it at once.
 void PlatformWaitUntil(uint64_t deadline) {
+    static constexpr SamplingSleep WindowSleep{SampleForWindow, DisplayHandedOver, SleepFromTo, TakeRequests, false};
     if (ReplayActive()) {
         if (!ReplayWaitUntil(deadline)) return;  // hidden: the virtual clock moved at once
         GoLive();
     }
-    DrawnSinceSample = true;  // the show ran before it called
-    for (;;) {
-        const uint64_t now = PlatformClockNs();
-        if (SampleDisplayIfDue(now)) {
-            DrawnSinceSample = false;
-            NoteSampledRefresh(RefreshesStartedBy(now));
-        }
-        TakeQuitRequest();
-        TakeViewerControls();
-        if (now >= deadline) return;
-        uint64_t until = deadline;
-        if (DrawnSinceSample) {
-            const uint64_t pulseEnd = NsAtTicks(RefreshesStartedBy(now) * TicksPerRefresh + TicksPerPulse);
-            // The show drew nothing that changed the picture handed over (a cue wait
-            // before an unchanging picture): no wake only to sample it.
-            if (pulseEnd < deadline && DisplayHandedOver()) DrawnSinceSample = false;
-            else until = std::min(deadline, pulseEnd);
-        }
-        SleepUntilClockNs(until);
-    }
+    SleepSampling(deadline, WindowSleep);
 }

@@ -17,6 +17,7 @@
 #include "platform/process.h"
 #include "platform/sdl/backend.h"
 #include "show/startup.h"
+#include "state/refresh_clock.h"
 #include "state/scene_marks.h"
 
 namespace {
@@ -206,9 +207,7 @@ bool ViewerTableRunActive() { return TableRun; }
 
 [[noreturn]] void EndTableRun() { throw TableRunEnd{}; }
 
-void NoteSampledRefresh(uint64_t refreshesStarted) {
-    State.shown = refreshesStarted >= 2 ? refreshesStarted - 2 : 0;
-}
+void NoteSampledPulse(uint64_t pulse) { State.shown = pulse == 0 ? 0 : RefreshOfPulse(pulse); }
 
 void TakeViewerControls() {
     if (Queued.exchange(false)) throw ViewerLeave{};  // applied once the running show is left

@@ -21,8 +21,8 @@
 #include "platform/common/gentle_picture.h"
 #include "platform/common/picture_area.h"
 #include "platform/common/picture_hand_over.h"
-#include "state/refresh_clock.h"
 #include "platform/common/refresh_hand_over.h"
+#include "platform/common/refresh_latch.h"
 #include "platform/common/show_replay.h"
 #include "platform/display_platform.h"
 #include "platform/sdl/backend.h"
@@ -309,7 +309,7 @@ bool StartVideo() {
 // --- the refresh slots between the threads ---------------------------------------------
 
 RefreshHandOver HandOver;       // the sampled refreshes, from the show's thread to this one
-uint64_t RefreshesSampled = 0;  // show's thread: pulse starts seen when the display was last sampled
+RefreshLatch DisplaySampled;    // show's thread: the display is sampled once per refresh
 
 // --- the gentle presentation (show's thread, except the hand-over) ---------------------
 
@@ -357,13 +357,11 @@ void PlatformTextMode() {
     if (!ReplayActive()) RequestWindowVisible(false);
 }
 
-void ForgetDisplaySample() { RefreshesSampled = 0; }
+void ForgetDisplaySample() { DisplaySampled.Reset(); }
 
 bool SampleDisplayIfDue(uint64_t nowNs) {
-    const uint64_t started = RefreshesStartedBy(nowNs);
-    if (started == RefreshesSampled) return false;
-    const uint64_t passed = started - RefreshesSampled;
-    RefreshesSampled = started;
+    uint64_t passed = 0;
+    if (!DisplaySampled.Due(nowNs, nullptr, &passed)) return false;
     if (Gentle) {
         SampleGently(passed);
         return true;

@@ -1,12 +1,13 @@
 // The show's clock and its sleeps on the page. Real time: the page's own clock
 // (performance.now()) from the show's start, and sleeps that give the page back to
 // the browser (Asyncify unwinds the show's stack and rewinds it on the wake), waking
-// at every pulse start on the way to sample the display. Test mode: the virtual
-// clock. The retrace polls and the cue pauses over these are the shared wait policy.
-#include <algorithm>
-
+// at every pulse start on the way to sample the display (the shared sleep of
+// platform/common/sampling_wait.h). Test mode: the virtual clock. The retrace polls
+// and the cue pauses over these are the shared wait policy.
 #include "platform/clock.h"
 #include "state/refresh_clock.h"
+#include "platform/common/refresh_latch.h"
+#include "platform/common/sampling_wait.h"
 #include "platform/common/show_waits.h"
 #include "platform/common/virtual_clock.h"
 #include "platform/web/page_bridge.h"
@@ -15,17 +16,20 @@
 
 namespace {
 
-double StartMs = -1;            // the page's clock at the show's first look at its own
-uint64_t RefreshesSampled = 0;  // pulse starts seen when the display was last sampled
+double StartMs = -1;          // the page's clock at the show's first look at its own
+RefreshLatch DisplaySampled;  // the display is sampled once per refresh
 
 // The display samples Screen, the DAC and the scan-line value once per refresh, at
 // the first look at the clock after the refresh's pulse starts.
-void SampleIfDue(uint64_t now) {
-    const uint64_t started = RefreshesStartedBy(now);
-    if (started == RefreshesSampled) return;
-    RefreshesSampled = started;
-    SampleNewestRefresh(started - 1, now - NsAtTicks((started - 1) * TicksPerRefresh));
+bool SampleIfDue(uint64_t now) {
+    uint64_t pulse = 0;
+    if (!DisplaySampled.Due(now, &pulse)) return false;
+    SampleNewestRefresh(pulse, now - NsAtTicks(pulse * TicksPerRefresh));
+    return true;
 }
+
+// The sleep gives the page back to the browser until the show's clock reaches `until`.
+void SleepFromTo(uint64_t now, uint64_t until) { WebSleepMs(static_cast<double>(until - now) / 1e6); }
 
 }  // namespace
 
@@ -42,11 +46,6 @@ void PlatformWaitUntil(uint64_t deadline) {
         WebTestAdvanceTo(deadline);
         return;
     }
-    for (;;) {
-        const uint64_t now = PlatformClockNs();
-        SampleIfDue(now);
-        if (now >= deadline) return;
-        const uint64_t nextPulse = NsAtTicks(RefreshesStartedBy(now) * TicksPerRefresh);
-        WebSleepMs(static_cast<double>(std::min(deadline, nextPulse) - now) / 1e6);
-    }
+    static constexpr SamplingSleep PageSleep{SampleIfDue, NewestRefreshShowsDisplay, SleepFromTo, nullptr, true};
+    SleepSampling(deadline, PageSleep);
 }

@@ -10,6 +10,7 @@
 #include "platform/common/gentle_picture.h"
 #include "platform/display_platform.h"
 #include "platform/web/page_bridge.h"
+#include "state/refresh_clock.h"
 #include "video/display.h"
 
 namespace {
@@ -24,7 +25,8 @@ uint32_t Rgba[Width * Height];
 std::unique_ptr<GentlePicture> Gentle;  // the title card's switch on: presented gently
 uint64_t GentleNext = 0;                // the refresh number the gentle presentation takes next
 
-// Every refresh from the one after the last tempered up to `number` is tempered in
+// Every refresh from the one after the last tempered up to the one sampled at pulse
+// `number` (counted as pulses: only the differences matter) is tempered in
 // turn toward the display as sampled now (the page samples once per refresh, so
 // more than one only after the browser held the page back), as the headless program
 // tempers each refresh; once the presentation shows it exactly the rest change nothing.
@@ -54,18 +56,23 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebSetGentle(int on) {
 }
 
 // A refresh that shows what the one before showed is not presented again: the page
-// then leaves its canvas as it is, and asks the browser for no frame.
-void SampleNewestRefresh(uint64_t number, uint64_t lateNs) {
+// then leaves its canvas as it is, and asks the browser for no frame. Pulse 0
+// samples only the blank display before refresh 0, which the page hears of as
+// refresh -1.
+void SampleNewestRefresh(uint64_t pulse, uint64_t lateNs) {
     SampleRefresh(Sampling);
     // Presented gently, a refresh is new when the tempered picture changed.
-    const bool changed = Gentle ? TemperUpTo(number) : std::memcmp(&Sampling, &Newest, sizeof Newest) != 0;
+    const bool changed = Gentle ? TemperUpTo(pulse) : std::memcmp(&Sampling, &Newest, sizeof Newest) != 0;
     if (changed) {
         if (!Gentle) std::memcpy(&Newest, &Sampling, sizeof Newest);
         if (NewestTaken) WebPictureChanged();  // the page asks the browser for a frame
         NewestTaken = false;
     }
-    WebRefreshSampled(static_cast<double>(number), static_cast<double>(lateNs) / 1e6, changed ? 1 : 0);
+    const double number = pulse == 0 ? -1.0 : static_cast<double>(RefreshOfPulse(pulse));
+    WebRefreshSampled(number, static_cast<double>(lateNs) / 1e6, changed ? 1 : 0);
 }
+
+bool NewestRefreshShowsDisplay() { return !Gentle && RefreshShowsDisplay(Newest); }
 
 // 0x00RRGGBB to the canvas's bytes R, G, B, 255 (a little-endian 0xFFBBGGRR).
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebTakeNewestPicture() {

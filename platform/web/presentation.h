@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
-// Samples the display model as refresh `number` (real time: once per refresh),
-// `lateNs` after that refresh's pulse started.
-void SampleNewestRefresh(uint64_t number, uint64_t lateNs);
+// Samples the display model at pulse `pulse` (real time: once per refresh),
+// `lateNs` after that pulse started, and tells the page which refresh it is.
+void SampleNewestRefresh(uint64_t pulse, uint64_t lateNs);
+// The display model still shows the newest refresh sampled.
+bool NewestRefreshShowsDisplay();

@@ -34,7 +34,8 @@ bool ParseDecimal(std::string_view text, uint64_t* num, uint64_t* den) {
     return true;
 }
 
-// A refresh number, or a time in seconds with an "s" suffix, as an instant in dot ticks.
+// A refresh number (the instant it is first shown), or a time in seconds with an
+// "s" suffix, as an instant in dot ticks.
 bool ParseInstant(std::string_view text, uint64_t* ticks) {
     if (!text.empty() && text.back() == 's') {
         uint64_t num = 0, den = 1;
@@ -47,7 +48,7 @@ bool ParseInstant(std::string_view text, uint64_t* ticks) {
     }
     uint32_t refresh = 0;
     if (!ReadNumber(text, 0, LargestRefreshNumber, &refresh)) return false;
-    *ticks = RefreshStartTicks(refresh);
+    *ticks = RefreshShownFromTicks(refresh);
     return true;
 }
 
@@ -173,8 +174,9 @@ std::string CaptureHelpText() {
            "  --from WHEN          start of the stretch to render (default: the start of the\n"
            "  --to WHEN            show) and its end, not included (default: the end of the\n"
            "                       show; a later end is the end of the show). WHEN is a refresh\n"
-           "                       number (refresh n starts at n * 359200 / 25175000 s) or a\n"
-           "                       time with an s suffix, such as 66.2s\n"
+           "                       number (refresh n is shown from (n + 1) * 359200 / 25175000 s,\n"
+           "                       as the window shows it) or a time with an s suffix, such as\n"
+           "                       66.2s\n"
            "  --rate RATE          output frames a second: native (the default, exactly\n"
            "                       25175000/359200 = 70.086, one frame per refresh), or a\n"
            "                       number or fraction from 1 to 1000, such as 60 or 30000/1001.\n"
@@ -210,13 +212,14 @@ std::string CaptureHelpText() {
            "  --version            the version\n"
            "\n"
            "The sound is exactly the samples the show plays, closing fade included, at\n"
-           "44,100 Hz: sample 0 plays at the start of refresh 0, and --from and --to cut the\n"
-           "sound at the same instants as the picture. The file is written unnamed in OUTPUT's\n"
-           "directory (under a hidden name beside it where the file system has no unnamed\n"
-           "files) and given its name at the end; a failed or interrupted run (SIGINT,\n"
-           "SIGTERM, SIGHUP) leaves nothing behind, and what a killed one leaves the next run\n"
-           "for the same name removes. A progress bar is drawn on a terminal; otherwise\n"
-           "one line says what was written.\n"
+           "44,100 Hz: sample 0 plays at the show's start, one refresh period before refresh\n"
+           "0 is shown (the picture is black until then), every picture against the same\n"
+           "sound as in the window, and --from and --to cut the sound at the same instants as\n"
+           "the picture. The file is written unnamed in OUTPUT's directory (under a hidden\n"
+           "name beside it where the file system has no unnamed files) and given its name at\n"
+           "the end; a failed or interrupted run (SIGINT, SIGTERM, SIGHUP) leaves nothing\n"
+           "behind, and what a killed one leaves the next run for the same name removes. A\n"
+           "progress bar is drawn on a terminal; otherwise one line says what was written.\n"
            "\n"
            "Exit status: 0 written, 1 failed, 2 bad arguments, 128 + the signal's number\n"
            "(130, 143, 129) interrupted.";

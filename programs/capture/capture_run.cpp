@@ -33,6 +33,9 @@ constexpr uint64_t Unbounded = std::numeric_limits<uint64_t>::max();
 
 void Report(const std::string& message) { std::fprintf(stderr, "quillmoor-capture: %s\n", message.c_str()); }
 
+// The refresh a pulse shows, counting the blank display of pulse 0 as refresh 0's start.
+uint64_t RefreshShownAtPulse(uint64_t pulse) { return pulse == 0 ? 0 : RefreshOfPulse(pulse); }
+
 double Seconds(uint64_t ticks) { return static_cast<double>(ticks) / static_cast<double>(DotClockHz); }
 
 // What the capture run needs to know and keeps track of, shared with the observers.
@@ -70,35 +73,52 @@ void OnSound(const int16_t* interleaved, uint32_t frames) {
     }
 }
 
+// The stretch's frames, from the next one to write, that show what `pulse` sampled.
+uint64_t FramesOfPulse(const Capture& c, uint64_t pulse) {
+    uint64_t frames = 0;
+    while (c.nextFrame + frames < c.frames && PulseOfFrame(c.startTicks, c.rate, c.nextFrame + frames) == pulse)
+        ++frames;
+    return frames;
+}
+
+// Queues the picture in c.rgb for `frames` frames (above the native rate one
+// picture fills several frames: scaled once). Over a third of the show's refreshes
+// equal the one before: not scaled again.
+void QueueFrames(Capture& c, uint64_t frames) {
+    if (c.rgb == c.previous) {
+        c.encoder->QueueRepeat(frames);
+    } else {
+        c.encoder->QueueRefresh(c.rgb.data(), frames);
+        std::swap(c.rgb, c.previous);
+        c.rgb.resize(RefreshPixels);
+    }
+    c.nextFrame += frames;
+}
+
 void OnRefresh(uint64_t number, const Refresh& refresh) {
     Capture& c = *Current;
     if (InterruptSignal) QuitShow(128 + InterruptSignal);
     if (!c.failure.empty()) QuitShow(1);
     try {
-        // Above the native rate one refresh fills several frames: scaled once.
-        uint64_t frames = 0;
-        while (c.nextFrame + frames < c.frames && RefreshOfFrame(c.startTicks, c.rate, c.nextFrame + frames) == number)
-            ++frames;
+        // Before refresh 0 the display shows the blank picture the show starts from.
+        if (number == 0)
+            if (const uint64_t blank = FramesOfPulse(c, 0)) {
+                std::fill(c.rgb.begin(), c.rgb.end(), 0u);
+                QueueFrames(c, blank);
+            }
         if (c.gentle) TemperRefresh(*c.gentle, refresh);
-        if (frames > 0) {
+        if (const uint64_t frames = FramesOfPulse(c, PulseOfRefresh(number))) {
             if (c.gentle) std::copy(c.gentle->rgb, c.gentle->rgb + RefreshPixels, c.rgb.begin());
             else RefreshToRgb(refresh, c.rgb.data());
-            // Over a third of the show's refreshes equal the one before: not scaled again.
-            if (c.rgb == c.previous) {
-                c.encoder->QueueRepeat(frames);
-            } else {
-                c.encoder->QueueRefresh(c.rgb.data(), frames);
-                std::swap(c.rgb, c.previous);
-                c.rgb.resize(RefreshPixels);
-            }
-            c.nextFrame += frames;
+            QueueFrames(c, frames);
         }
     } catch (const CaptureError& error) {
         c.failure = error.what();
         QuitShow(1);
     }
     if (number >= c.firstRefresh) c.progress->Update(number - c.firstRefresh + 1);
-    // The music heard so far lags the picture by up to a refresh; stop once both are in.
+    // The frames written run up to two refresh periods ahead of the music heard so
+    // far (a refresh's frames go out at its pulse); stop once both are in.
     if (c.nextFrame == c.frames && c.endSample != Unbounded && c.samplesHeard >= c.endSample) {
         c.complete = true;
         QuitShow(0);
@@ -157,7 +177,8 @@ int RunCapture(const CaptureOptions& options) {
         return 1;
     }
     Capture c;
-    const uint64_t showEnd = RefreshStartTicks(rehearsal.refreshes);
+    // The last refresh is shown for a whole refresh period, as every other one.
+    const uint64_t showEnd = RefreshShownFromTicks(rehearsal.refreshes);
     c.startTicks = options.fromTicks;
     if (c.startTicks >= showEnd) {
         char message[160];
@@ -170,8 +191,8 @@ int RunCapture(const CaptureOptions& options) {
     c.frames = FramesBetween(c.startTicks, c.endTicks, c.rate);
     c.firstSample = SampleAtOrAfter(c.startTicks);
     if (c.endTicks < showEnd) c.endSample = SampleAtOrAfter(c.endTicks);  // else every sample to the end
-    c.firstRefresh = RefreshOfFrame(c.startTicks, c.rate, 0);
-    c.lastRefresh = RefreshOfFrame(c.startTicks, c.rate, c.frames - 1);
+    c.firstRefresh = RefreshShownAtPulse(PulseOfFrame(c.startTicks, c.rate, 0));
+    c.lastRefresh = RefreshShownAtPulse(PulseOfFrame(c.startTicks, c.rate, c.frames - 1));
     if (options.gentle) {
         c.gentle = std::make_unique<GentlePicture>();
         ResetGentlePicture(*c.gentle);

@@ -9,8 +9,8 @@ Wide CeilDiv(Wide a, Wide b) { return (a + b - 1) / b; }
 
 }  // namespace
 
-uint64_t RefreshOfFrame(uint64_t startTicks, FrameRate rate, uint64_t frame) {
-    // instant = start + frame * den * DotClockHz / num ticks; refresh = floor(instant / TicksPerRefresh).
+uint64_t PulseOfFrame(uint64_t startTicks, FrameRate rate, uint64_t frame) {
+    // instant = start + frame * den * DotClockHz / num ticks; pulse = floor(instant / TicksPerRefresh).
     const Wide numerator = Wide{startTicks} * rate.num + Wide{frame} * rate.den * DotClockHz;
     return static_cast<uint64_t>(numerator / (Wide{rate.num} * TicksPerRefresh));
 }

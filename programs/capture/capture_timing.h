@@ -1,7 +1,9 @@
 // The capture's clock arithmetic, exact on the refresh clock's dot ticks: which
 // refresh each output frame shows, how many frames a stretch holds, and which
 // music samples belong to it. An instant is a count of dot ticks (1/25,175,000 s)
-// since refresh 0 started; refresh n starts at n * 359,200.
+// since the show started (pulse 0, when music sample 0 plays); refresh n is shown
+// from pulse n + 1 (tick 359,200 * (n + 1)) to the next pulse, as the window shows
+// it against the same sound (state/refresh_clock.h).
 #pragma once
 #include <cstdint>
 
@@ -18,14 +20,15 @@ constexpr FrameRate NativeRate{DotClockHz, TicksPerRefresh};
 // The music as the show plays it: 44,100 stereo frames a second.
 constexpr uint64_t MusicSampleRate = 44100;
 
-constexpr uint64_t RefreshStartTicks(uint64_t refresh) { return refresh * TicksPerRefresh; }
-
-// The refresh shown at an instant: the last one whose pulse started at or before it.
-constexpr uint64_t RefreshAtTicks(uint64_t ticks) { return ticks / TicksPerRefresh; }
+// The last pulse that started at or before an instant: the display shows what it
+// sampled then (pulse 0: the blank display before refresh 0).
+constexpr uint64_t PulseAtTicks(uint64_t ticks) { return ticks / TicksPerRefresh; }
 
 // Output frame k of a capture that starts at `startTicks` stands for the instant
-// start + k / rate and shows the refresh shown then (never a blend of two).
-uint64_t RefreshOfFrame(uint64_t startTicks, FrameRate rate, uint64_t frame);
+// start + k / rate and shows what the pulse that started last at or before it
+// sampled (never a blend of two): refresh RefreshOfPulse(pulse), or the blank
+// display for pulse 0.
+uint64_t PulseOfFrame(uint64_t startTicks, FrameRate rate, uint64_t frame);
 
 // The number of output frames whose instants fall in [startTicks, endTicks).
 uint64_t FramesBetween(uint64_t startTicks, uint64_t endTicks, FrameRate rate);

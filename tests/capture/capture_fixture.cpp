@@ -53,7 +53,10 @@ ShowRecording RecordShow(const std::set<uint64_t>& refreshes, uint64_t escapeAt)
     });
     const HeadlessRunResult run = HeadlessRunShow();
     recording.refreshes = run.refreshes;
-    for (const HeadlessSceneStart& scene : run.scenes) recording.firstRefreshOf.emplace(scene.name, scene.refresh);
+    for (const HeadlessSceneStart& scene : run.scenes) {
+        recording.firstRefreshOf.emplace(scene.name, scene.refresh);
+        recording.startNsOf.emplace(scene.name, scene.timeNs);
+    }
     HeadlessReset();
     std::filesystem::current_path(previous);
     return recording;
@@ -70,7 +73,7 @@ std::vector<uint32_t> Enlarge(const std::vector<uint32_t>& picture, int repeatX,
 }
 
 uint64_t FirstSampleOf(uint64_t refresh) {
-    const unsigned __int128 ticks = static_cast<unsigned __int128>(refresh) * TicksPerRefresh;
+    const unsigned __int128 ticks = RefreshShownFromTicks(refresh);
     return static_cast<uint64_t>((ticks * 44100 + DotClockHz - 1) / DotClockHz);
 }
 

@@ -19,6 +19,7 @@ struct ShowRecording {
     std::vector<int16_t> samples;                        // interleaved stereo, from sample 0
     uint64_t refreshes = 0;
     std::map<std::string, uint64_t> firstRefreshOf;      // scene name -> the refresh it starts on
+    std::map<std::string, uint64_t> startNsOf;           // scene name -> the virtual time it started at
 };
 
 // Runs the whole show once (seed 0) with Escape pressed at `escapeAt` (0: never)
@@ -29,8 +30,8 @@ ShowRecording RecordShow(const std::set<uint64_t>& refreshes, uint64_t escapeAt 
 // (repeatX x repeatY) output pixels.
 std::vector<uint32_t> Enlarge(const std::vector<uint32_t>& picture, int repeatX, int repeatY);
 
-// The first music sample at or after the start of `refresh`:
-// ceil(refresh * 359200 * 44100 / 25175000).
+// The first music sample at or after `refresh` is first shown:
+// ceil((refresh + 1) * 359200 * 44100 / 25175000).
 uint64_t FirstSampleOf(uint64_t refresh);
 
 // A fresh directory, removed with everything in it afterwards.

@@ -55,7 +55,7 @@ TEST(CaptureCommand, BadArgumentsGiveTheUsageAndStatus2) {
         {"--from", "12x", "a.mkv"},
         {"--from", "1.5", "a.mkv"},
         {"--from", "700", "--to", "600", "a.mkv"},
-        {"--to", "0", "a.mkv"},
+        {"--to", "0s", "a.mkv"},
         {"--key", "5", "a.mkv"},
         {"--key", "5:256", "a.mkv"},
         {"--seed", "-1", "a.mkv"},

@@ -30,7 +30,8 @@ TEST(FrameRate, EachFrameShowsTheRefreshShownAtItsInstant) {
         const MediaFile media = ReadMedia(dir / "rate.mkv", [](int64_t) { return true; });
         EXPECT_NEAR(media.frameRate, static_cast<double>(c.num) / static_cast<double>(c.den), 1e-6);
 
-        // Frame k stands for From * 359200 / 25175000 + k * den / num seconds.
+        // Frame k stands for (From + 1) * 359200 / 25175000 + k * den / num seconds,
+        // from when refresh From is first shown: refresh From + whole refresh periods since.
         const unsigned __int128 span = static_cast<unsigned __int128>(To - From) * TicksPerRefresh * c.num;
         const int64_t frames = static_cast<int64_t>((span + c.den * DotClockHz - 1) / (c.den * DotClockHz));
         ASSERT_EQ(media.frames, frames);

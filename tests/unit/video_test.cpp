@@ -143,7 +143,7 @@ TEST(RefreshClock, PhaseShiftPutsTheNextPulseTheLeadAhead) {
         const uint64_t shift = ShiftForPulseLead(c.ns, c.lead);
         EXPECT_LT(shift, refresh) << c.ns;
         const uint64_t moved = c.ns + shift;
-        const uint64_t nextPulse = NsAtTicks(RefreshesStartedBy(moved) * TicksPerRefresh);
+        const uint64_t nextPulse = NsAtTicks(PulsesStartedBy(moved) * TicksPerRefresh);
         EXPECT_EQ(nextPulse - moved, c.lead) << c.ns;
     }
     EXPECT_EQ(ShiftForPulseLead(pulse7 - 6000000, 6000000), 0u);
