@@ -251,6 +251,11 @@ show_pid=""
 # Its press and release reach the window together: typed with no delay into the
 # focused window (as input tools and remote desktops send keys), and sent to the
 # window as X events. The show still sees the press at its next test and ends.
+# The X events come from send-key: xdotool key --window types into the window
+# while it has the focus (it always has here, with no window manager) and sends
+# the release to the window alone once the show has ended on the press, which
+# leaves Escape held on the display for every later case.
+send_key="$(dirname "$program")/send-key"
 for how in "no delay" "window event"; do
     start_show
     if ! wait_for_window; then
@@ -262,7 +267,7 @@ for how in "no delay" "window event"; do
         xdotool windowfocus --sync "$window_id" 2>/dev/null
         xdotool key --delay 0 Escape
     else
-        xdotool key --window "$window_id" --delay 0 Escape
+        "$send_key" "$window_id" Escape || fail "Escape tap, $how: send-key could not send the events"
     fi
     expect_clean_end "Escape tap, $how" 0
     [ -n "$show_pid" ] && kill -KILL "$show_pid" 2>/dev/null && wait "$show_pid" 2>/dev/null
