@@ -84,7 +84,8 @@ def recording_clock(blocks):
     return t1 - n1 * ns_per_frame, ns_per_frame
 
 
-def analyse(prefix, trace_path, picture_ns):
+def read_recording(prefix):
+    """The recording's clock (origin, ns per frame) and its first sounding frame, or None."""
     blocks = []
     with open(prefix + ".times") as times:
         for line in times:
@@ -95,6 +96,11 @@ def analyse(prefix, trace_path, picture_ns):
         data = raw.read()
     silent_bytes = len(data) - len(data.lstrip(b"\0"))
     first_sound = silent_bytes // FRAME_BYTES if silent_bytes < len(data) else None
+    return origin, ns_per_frame, first_sound
+
+
+def analyse(prefix, trace_path, picture_ns):
+    origin, ns_per_frame, first_sound = read_recording(prefix)
     rows, queries, chunks, sound_frame = [], [], [], None
     with open(trace_path, errors="replace") as trace:
         for line in trace:
@@ -153,16 +159,7 @@ def analyse(prefix, trace_path, picture_ns):
 
 def recording_and_rows(prefix, trace_path):
     """The recording's heard_ns(frame) and the trace's rows, or (None, rows)."""
-    blocks = []
-    with open(prefix + ".times") as times:
-        for line in times:
-            now, received = map(int, line.split())
-            blocks.append((now, received // FRAME_BYTES))
-    origin, ns_per_frame = recording_clock(blocks)
-    with open(prefix + ".raw", "rb") as raw:
-        data = raw.read()
-    silent_bytes = len(data) - len(data.lstrip(b"\0"))
-    first_sound = silent_bytes // FRAME_BYTES if silent_bytes < len(data) else None
+    origin, ns_per_frame, first_sound = read_recording(prefix)
     rows, sound_frame = {}, None
     with open(trace_path, errors="replace") as trace:
         for line in trace:

@@ -69,22 +69,28 @@ void Widen(ColumnSpan& span, ColumnSpan by) {
     span.last = std::max(span.last, by.last);
 }
 
+// Copies into the shown picture the columns of each scan line of `fresh` that
+// differ from it, widening the line's changed span; true when any differed.
+bool CopyDifferingSpans(ChangedPicture& picture, const uint32_t* fresh) {
+    bool changed = false;
+    for (int line = 0; line < Lines; ++line) {
+        uint32_t* shown = picture.rgb + line * Width;
+        const uint32_t* row = fresh + line * Width;
+        const ColumnSpan span = DifferingSpan(shown, row, Width);
+        if (span.first >= span.last) continue;
+        std::memcpy(shown + span.first, row + span.first, static_cast<size_t>(span.last - span.first) * 4);
+        Widen(picture.changed[line], span);
+        changed = true;
+    }
+    return changed;
+}
+
 // A new palette or scan-line value: the whole picture again, compared line by line.
 bool TakeNewLook(ChangedPicture& picture, const Refresh& refresh) {
     std::memcpy(&picture.shown, &refresh, sizeof refresh);
     RefreshColours(refresh, picture.colours);
     RefreshToRgb(refresh, picture.colours, picture.fresh);
-    bool changed = false;
-    for (int line = 0; line < Lines; ++line) {
-        uint32_t* shown = picture.rgb + line * Width;
-        const uint32_t* fresh = picture.fresh + line * Width;
-        const ColumnSpan span = DifferingSpan(shown, fresh, Width);
-        if (span.first >= span.last) continue;
-        std::memcpy(shown + span.first, fresh + span.first, static_cast<size_t>(span.last - span.first) * 4);
-        Widen(picture.changed[line], span);
-        changed = true;
-    }
-    return changed;
+    return CopyDifferingSpans(picture, picture.fresh);
 }
 
 }  // namespace
@@ -95,17 +101,7 @@ bool TakePicture(ChangedPicture& picture, const uint32_t* rgb) {
     // component the show never writes makes the next refresh taken a new look.
     picture.shown.maxScanLine = 0;
     picture.shown.dac[0] = 0xFF;
-    bool changed = false;
-    for (int line = 0; line < Lines; ++line) {
-        uint32_t* shown = picture.rgb + line * Width;
-        const uint32_t* fresh = rgb + line * Width;
-        const ColumnSpan span = DifferingSpan(shown, fresh, Width);
-        if (span.first >= span.last) continue;
-        std::memcpy(shown + span.first, fresh + span.first, static_cast<size_t>(span.last - span.first) * 4);
-        Widen(picture.changed[line], span);
-        changed = true;
-    }
-    return changed;
+    return CopyDifferingSpans(picture, rgb);
 }
 
 namespace {
