@@ -132,15 +132,7 @@ void ShowExitCleanup() { ScrubTempFile(); }
 void QuitShow(int status) {
     if (QuitRunning) PlatformExit(status);  // already ending: just finish
     QuitRunning = true;
-    if (PlayerInfo) {
-        if (PlayerInfo->channelRecords) PlayerFreeMem(PlayerInfo->channelRecords);
-        PlayerFreeMem(PlayerInfo);
-        PlayerInfo = nullptr;
-    }
-    if (ModuleHandle) {
-        EndModule(ModuleHandle);
-        ModuleHandle = nullptr;
-    }
+    ReleasePlayerHoldings();
     if (PlayerStarted) {
         ShutPlayer();
         PlayerStarted = false;

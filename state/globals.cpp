@@ -19,6 +19,18 @@ void SetTextLine(const char* text) {
     std::memcpy(TextLine.cells + 1, text, TextLine.length);
 }
 
+void ReleasePlayerHoldings() {
+    if (PlayerInfo) {
+        if (PlayerInfo->channelRecords) PlayerFreeMem(PlayerInfo->channelRecords);
+        PlayerFreeMem(PlayerInfo);
+        PlayerInfo = nullptr;
+    }
+    if (ModuleHandle) {
+        EndModule(ModuleHandle);
+        ModuleHandle = nullptr;
+    }
+}
+
 void ReadPlayerInfo() {
     PlayerOps->ReadPlayerInfo(PlayerInfo);
     if (QueryObserver) QueryObserver(PlayerInfo->position, PlayerInfo->row);

@@ -17,6 +17,11 @@ extern uint16_t ErrorCode;
 
 // Queries the player into PlayerInfo (through PlayerOps).
 void ReadPlayerInfo();
+// Releases what the show holds of the player, in the abort's order, each only if
+// obtained: the position record with its channel records, then the module. Errors
+// are not checked (an end is under way). Called by QuitShow and by a seek's replay
+// when it abandons a run.
+void ReleasePlayerHoldings();
 
 // The three cue tests on the PlayerInfo of the latest query; all comparisons unsigned.
 // position = p: holds only during that one position.

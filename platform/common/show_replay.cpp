@@ -84,15 +84,7 @@ uint64_t ExactSoundFramesRendered() { return Rendered; }
 void ExactSoundClose() { Render = nullptr; }
 
 void ReleaseAbandonedRun() {
-    if (PlayerInfo) {
-        if (PlayerInfo->channelRecords) PlayerFreeMem(PlayerInfo->channelRecords);
-        PlayerFreeMem(PlayerInfo);
-        PlayerInfo = nullptr;
-    }
-    if (ModuleHandle) {
-        EndModule(ModuleHandle);
-        ModuleHandle = nullptr;
-    }
+    ReleasePlayerHoldings();
     ShutPlayer();
     ExactSoundClose();
 }
