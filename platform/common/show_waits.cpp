@@ -10,6 +10,7 @@
 namespace {
 
 uint64_t LastPollInterval = ~uint64_t{0};  // the pulse (2k) or gap (2k+1) the last poll reported
+uint64_t StartsSeen = 0;                   // polls that reported a pulse after a gap
 // The music queries since the last retrace poll (or the start).
 enum class Queried {
     None,      // none: the next one returns at once
@@ -29,9 +30,12 @@ void WorkForRefresh(uint64_t now) {
 
 void ResetShowWaits() {
     LastPollInterval = ~uint64_t{0};
+    StartsSeen = 0;
     LastQuery = Queried::None;
     RefreshWorked.Reset();
 }
+
+uint64_t RetraceStartsSeen() { return StartsSeen; }
 
 void PlatformSetRefreshWork(void (*work)()) { RefreshWork = work; }
 
@@ -49,6 +53,7 @@ bool PlatformInRetrace() {
         // Woken past the change it slept for: report that change, as a poll at the edge saw it.
         if ((interval - LastPollInterval) % 2 == 0) interval = LastPollInterval + 1;
     }
+    if (interval % 2 == 0 && LastPollInterval % 2 == 1) ++StartsSeen;
     LastPollInterval = interval;
     LastQuery = Queried::None;
     WorkForRefresh(PlatformClockNs());

@@ -38,3 +38,9 @@ void PlatformWaitUntil(uint64_t deadline);
 // Forgets the previous polls, as at program start (the headless platform rewinds
 // between runs).
 void ResetShowWaits();
+
+// The retrace starts the show has seen: polls that reported a pulse after a poll
+// that reported a gap (or none). A retrace-paced scene advances one frame for each;
+// a retrace missed while the show was busy (its frame took longer than a refresh,
+// or its thread was held back) is not counted, as it is lost to the show.
+uint64_t RetraceStartsSeen();

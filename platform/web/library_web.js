@@ -13,7 +13,9 @@ mergeInto(LibraryManager.library, {
     WebShowEnded: function(status) { QuillmoorPage.ended(status); },
     WebWallCentiseconds: function() { return Math.floor(Date.now() / 10) % 4294967296; },
     WebSceneStarted: function(name, refresh) { QuillmoorPage.sceneStarted(UTF8ToString(name), refresh); },
-    WebRefreshSampled: function(number, lateMs, changed) { QuillmoorPage.refreshSampled(number, lateMs, changed !== 0); },
+    WebRefreshSampled: function(number, lateMs, changed, retracesSeen) {
+        QuillmoorPage.refreshSampled(number, lateMs, changed !== 0, retracesSeen);
+    },
     WebPictureChanged: function() { QuillmoorPage.pictureChanged(); },
     WebTestRefused: function(reason) { QuillmoorPage.refused(UTF8ToString(reason)); },
     WebTestRefreshHash: function(number, hash) { QuillmoorPage.test.hashes[number] = UTF8ToString(hash); },

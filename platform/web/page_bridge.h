@@ -25,8 +25,9 @@ double WebWallCentiseconds();
 // sampled so far in the test mode, -1 in real time (the page counts them itself).
 void WebSceneStarted(const char* name, double refresh);
 // Real time: refresh `number` was sampled for presentation, `lateMs` after its pulse
-// started; `changed` when it shows another picture than the refresh sampled before.
-void WebRefreshSampled(double number, double lateMs, int changed);
+// started; `changed` when it shows another picture than the refresh sampled before;
+// `retracesSeen` the retrace starts the show had seen by then.
+void WebRefreshSampled(double number, double lateMs, int changed, double retracesSeen);
 // Real time: a picture other than the one the page took last waits to be presented.
 void WebPictureChanged();
 // Test mode: the seed the page gave is not a number the show takes; nothing runs.

@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "platform/common/gentle_picture.h"
+#include "platform/common/show_waits.h"
 #include "platform/display_platform.h"
 #include "platform/web/page_bridge.h"
 #include "state/refresh_clock.h"
@@ -69,7 +70,7 @@ void SampleNewestRefresh(uint64_t pulse, uint64_t lateNs) {
         NewestTaken = false;
     }
     const double number = pulse == 0 ? -1.0 : static_cast<double>(RefreshOfPulse(pulse));
-    WebRefreshSampled(number, static_cast<double>(lateNs) / 1e6, changed ? 1 : 0);
+    WebRefreshSampled(number, static_cast<double>(lateNs) / 1e6, changed ? 1 : 0, static_cast<double>(RetraceStartsSeen()));
 }
 
 bool NewestRefreshShowsDisplay() { return !Gentle && RefreshShowsDisplay(Newest); }

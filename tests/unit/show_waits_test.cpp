@@ -41,6 +41,31 @@ TEST(ShowWaits, RetracePollsReportTheChangeTheySleptForHoweverLateTheyWake) {
     HeadlessReset();
 }
 
+// A frame's work between retrace waits: none, most of a refresh, past the next
+// pulse, over two refreshes; with sleeps that end on time or a refresh late. Each
+// wait sees one retrace start, however many pulses passed while the show worked
+// or slept: the count is the show's frames, not the refreshes.
+TEST(ShowWaits, EachRetraceWaitSeesOneRetraceStartHoweverLongTheFrameTook) {
+    const uint64_t refresh = NsAtTicks(TicksPerRefresh);
+    for (const uint64_t late : {uint64_t{0}, refresh + 1000000}) {
+        for (const uint64_t work : {uint64_t{0}, refresh * 9 / 10, refresh * 3 / 2, refresh * 5 / 2}) {
+            HeadlessReset();
+            HeadlessSetLateWake(late);
+            WaitRetrace();
+            const uint64_t seen = RetraceStartsSeen(), refreshes = HeadlessRefreshCount();
+            for (int frame = 0; frame < 20; ++frame) {
+                HeadlessAdvance(work);
+                WaitRetrace();
+            }
+            EXPECT_EQ(RetraceStartsSeen() - seen, 20u) << "work " << work << " ns, late by " << late << " ns";
+            if (work > refresh || late > refresh) {
+                EXPECT_GT(HeadlessRefreshCount() - refreshes, 20u) << "work " << work << " ns, late by " << late << " ns";
+            }
+        }
+    }
+    HeadlessReset();
+}
+
 // One step of a run of polls: a retrace poll, or a music query told that the previous
 // answer may change `changesIn` ns from now (0: not told), and how long it slept.
 struct PollStep {

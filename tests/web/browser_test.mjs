@@ -2,8 +2,8 @@
 //  1. the test mode (?test) gives the headless program's hash for every refresh,
 //     its scene starts, its slogan and its exit status, and leaves no module file;
 //  2. in real time the page waits for the click, then draws exactly the pictures the
-//     headless program shows as many refreshes into the same scene (less those the
-//     page skipped),
+//     headless program shows as many retraces into the same scene (those the show
+//     saw),
 //     reads music positions that advance at the module's tempo and start each scene
 //     where the headless program does, and ends on Escape with nothing printed;
 //  3. a whole real-time show ends by itself with a slogan in the console line;
@@ -286,9 +286,9 @@ async function startRealTimeQuietly(beforeLoad) {
 // Each picture is the headless refresh as many frames into the same scene, counted
 // from the scene's first new picture (when that comes depends on how the scene's first
 // query waits for the music, which the page and the headless program do differently):
-// the page's refresh less that one, less the refreshes the page skipped between them
-// (a refresh the page was too busy for is a retrace the show missed and a frame it
-// drew later, as on a slow PC). Equal in every pixel. The text page is page 7, whose
+// the retrace starts the show saw between them, one a refresh in the headless run. A
+// retrace the show missed (its thread held back past a pulse, whether or not the page
+// sampled that refresh) is a frame it drew later, as on a slow PC. Equal in every pixel. The text page is page 7, whose
 // wave starts from the interlude's fresh phase: pages 1 to 6 carry theirs from the
 // title reveal, which ends on a cue checked every frame, so in real time it may run a
 // frame longer or shorter than the headless run, and the pages' wave (two frames a
@@ -322,8 +322,9 @@ function comparePictures(pictures) {
                 t.from = `by the music heard, frame ${t.refresh.musicFrame}`;
             } else {
                 const anchor = p.scenes[start].firstChange;
-                t.target = nativeFirstChange(start) + (t.refresh.number - anchor.refresh) - (t.refresh.skipped - anchor.skipped);
-                t.from = `${from}'s first new picture at page refresh ${anchor.refresh} (${anchor.skipped} skipped), headless ${nativeFirstChange(start)}`;
+                t.target = nativeFirstChange(start) + (t.refresh.retracesSeen - anchor.retracesSeen);
+                t.from = `${from}'s first new picture at page refresh ${anchor.refresh} (${anchor.skipped} skipped, ` +
+                         `${anchor.retracesSeen} retraces seen), headless ${nativeFirstChange(start)}`;
             }
             t.allowed = ByMusic.has(p.name) ? NearMusic : [0];
             for (const d of [0, ...Around]) if (t.target + d >= 0) wanted.add(t.target + d);
@@ -357,7 +358,8 @@ function comparePictures(pictures) {
             const equalAt = [0, ...Around].filter(d => wanted.has(t.target + d) && equalShare(t.target + d) === 1);
             const exact = equalAt.some(d => t.allowed.includes(d));
             return {lit: lit / (320 * 400), exact,
-                    detail: `page refresh ${t.refresh.number} (${t.refresh.skipped} skipped so far; ${t.from}): ` +
+                    detail: `page refresh ${t.refresh.number} (${t.refresh.skipped} skipped, ${t.refresh.retracesSeen} retraces seen ` +
+                            `so far; ${t.from}): ` +
                             `headless refresh ${t.target}, ${(100 * equalShare(t.target)).toFixed(1)} % of pixels equal, ` +
                             (equalAt.length ? `equal at ${equalAt.map(d => (d >= 0 ? '+' : '') + d).join(' ')}` : 'none near it equal') +
                             `, ${(100 * lit / (320 * 400)).toFixed(0)} % lit`};

@@ -15,11 +15,12 @@ var QuillmoorPage = {
     state: 'loading',  // loading, ready, starting, running, ended, failed
     scene: '',
     scenes: [],        // {name, refresh, musicFrame, at, skipped: refreshes skipped before it,
-                       //  firstChange: {refresh, skipped} of its first refresh with a new picture}
+                       //  firstChange: {refresh, skipped, retracesSeen} of its first refresh with a new picture}
     console: [],
     warnings: [],
     exitStatus: null,
-    sampled: null,     // the newest sampled refresh: {number, musicFrame, at, skipped}
+    sampled: null,     // the newest sampled refresh: {number, musicFrame, at, skipped,
+                       //  retracesSeen: the retrace starts the show had seen by then}
     skipped: 0,        // refreshes never sampled: the page's thread was busy for a whole refresh
     presented: null,   // the refresh on the canvas now
     readyAt: -1,         // the page's clock when the start button could be clicked
@@ -264,15 +265,15 @@ var QuillmoorPage = {
     },
 
     // musicFrame: the music heard when the refresh's pulse started (the sample may come a little later).
-    refreshSampled(number, lateMs, changed) {
+    refreshSampled(number, lateMs, changed, retracesSeen) {
         QuillmoorMusic.refreshSampled();
         if (this.sampled && number > this.sampled.number + 1) this.skipped += number - this.sampled.number - 1;
         const scene = this.scenes[this.scenes.length - 1];
         if (changed && scene && !scene.firstChange && number >= scene.refresh)
-            scene.firstChange = {refresh: number, skipped: this.skipped};
+            scene.firstChange = {refresh: number, skipped: this.skipped, retracesSeen};
         const heard = QuillmoorMusic.musicFrame();
         this.sampled = {number, musicFrame: heard < 0 ? -1 : Math.max(0, heard - Math.round(lateMs * 44.1)),
-                        at: performance.now() - this.startedAt, skipped: this.skipped};
+                        at: performance.now() - this.startedAt, skipped: this.skipped, retracesSeen};
     },
 
     ended(status) {
