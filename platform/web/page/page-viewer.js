@@ -14,7 +14,7 @@ var QuillmoorViewer = {
     table: {marks: [], lastRefresh: 0},  // where the scenes start (scene-table.js)
     paused: false,
     target: -1,       // a seek's refresh until the page has presented it
-    dragging: false,  // the seek bar's thumb is held
+    dragging: null,   // the refresh the seek bar is held at, while pressed
     touch: null,      // the touch under way: where and when it began
     shownTimer: 0,
 
@@ -23,7 +23,7 @@ var QuillmoorViewer = {
     install() {
         if (typeof QuillmoorSceneTable !== 'undefined') this.table = QuillmoorSceneTable;
         const seek = this.element('seek');
-        seek.max = String(this.table.lastRefresh);
+        seek.setAttribute('aria-valuemax', String(this.table.lastRefresh));
         const marks = this.element('seek-marks');
         const starts = new Set();
         for (const mark of this.table.marks) {
@@ -35,15 +35,28 @@ var QuillmoorViewer = {
             marks.appendChild(tick);
         }
         this.element('pause').addEventListener('click', () => this.control(this.Control.PauseResume));
-        seek.addEventListener('pointerdown', () => { this.dragging = true; });
-        seek.addEventListener('input', () => this.showAt(Number(seek.value)));
-        seek.addEventListener('change', () => {
-            this.dragging = false;
-            this.control(this.Control.SeekTo, Number(seek.value));
+        // Pressed, the bar follows the pointer; let go, it seeks there.
+        seek.addEventListener('pointerdown', event => {
+            if (event.button !== 0) return;
+            seek.setPointerCapture(event.pointerId);
+            this.dragging = this.refreshAtPointer(event);
+            this.update();
         });
-        const bar = this.element('seek-box');
-        bar.addEventListener('pointermove', event => this.hover(event));
-        bar.addEventListener('pointerleave', () => { this.element('seek-name').textContent = ''; });
+        seek.addEventListener('pointermove', event => {
+            const refresh = this.refreshAtPointer(event);
+            this.showAt(refresh);
+            if (this.dragging === null) return;
+            this.dragging = refresh;
+            this.update();
+        });
+        seek.addEventListener('pointerup', event => {
+            if (this.dragging === null) return;
+            const refresh = this.refreshAtPointer(event);
+            this.dragging = null;
+            this.control(this.Control.SeekTo, refresh);
+        });
+        seek.addEventListener('pointercancel', () => { this.dragging = null; });
+        seek.addEventListener('pointerleave', () => { this.element('seek-name').textContent = ''; });
         const stage = this.element('stage');
         stage.addEventListener('pointerdown', event => this.touchStart(event));
         stage.addEventListener('pointerup', event => this.touchEnd(event));
@@ -164,29 +177,31 @@ var QuillmoorViewer = {
     },
 
     update() {
-        const shown = this.shown();
+        const shown = this.dragging === null ? this.shown() : this.dragging;
         const seek = this.element('seek');
-        if (!this.dragging) seek.value = String(shown);
+        seek.setAttribute('aria-valuenow', String(shown));
         seek.setAttribute('aria-valuetext', `${this.time(shown)}, ${this.sceneAt(shown)}`);
+        const at = this.share(shown) * 100 + '%';
+        this.element('seek-thumb').style.left = at;
+        this.element('seek-played').style.width = at;
         this.element('seek-time').textContent = `${this.time(shown)} / ${this.time(this.table.lastRefresh)}`;
         const pause = this.element('pause');
         pause.textContent = this.paused ? 'Play' : 'Pause';
         pause.setAttribute('aria-label', this.paused ? 'Play (Space)' : 'Pause (Space)');
     },
 
-    // While the thumb is dragged: where letting go would take the viewer.
-    showAt(refresh) {
-        this.element('seek-name').textContent = `${this.sceneAt(refresh)} · ${this.time(refresh)}`;
+    // The refresh under the pointer on the bar: its share of the bar's width.
+    refreshAtPointer(event) {
+        const bar = this.element('seek').getBoundingClientRect();
+        const share = Math.min(1, Math.max(0, (event.clientX - bar.left) / Math.max(1, bar.width)));
+        return Math.round(share * this.table.lastRefresh);
     },
 
-    // The scene under the pointer, named above the bar.
-    hover(event) {
-        const seek = this.element('seek').getBoundingClientRect();
-        const share = Math.min(1, Math.max(0, (event.clientX - seek.left) / Math.max(1, seek.width)));
-        const refresh = Math.round(share * this.table.lastRefresh);
+    // The scene at `refresh`, named above the bar where the refresh lies.
+    showAt(refresh) {
         const name = this.element('seek-name');
-        name.style.left = share * 100 + '%';
-        this.showAt(refresh);
+        name.style.left = this.share(refresh) * 100 + '%';
+        name.textContent = `${this.sceneAt(refresh)} · ${this.time(refresh)}`;
     },
 
     // Touch on the picture: a tap pauses or resumes, a swipe across goes five seconds
