@@ -5,34 +5,17 @@
 // memory afresh.
 #include <emscripten.h>
 
-#include <cstring>
 #include <optional>
 
 #include "platform/common/show_replay.h"
 #include "platform/common/viewer_controls.h"
+#include "platform/web/key_codes.h"
 #include "platform/web/web_viewer.h"
 
 namespace {
 
 bool HoldPaused = false;  // this run's seek stays paused on its target
 double Action[5];         // the answer of WebApplyViewerControl
-
-std::optional<ViewerControl> ControlOfKey(const char* code, bool paused) {
-    static constexpr struct {
-        const char* code;
-        ViewerControl control;
-        bool onlyPaused;
-    } Keys[] = {
-        {"Space", ViewerControl::PauseResume, false}, {"ArrowRight", ViewerControl::Forward, false},
-        {"ArrowLeft", ViewerControl::Back, false},    {"PageDown", ViewerControl::NextScene, false},
-        {"PageUp", ViewerControl::SceneStart, false}, {"Home", ViewerControl::Home, false},
-        {"Period", ViewerControl::StepForward, true}, {"Comma", ViewerControl::StepBack, true},
-        {"Escape", ViewerControl::Escape, true},
-    };
-    for (const auto& key : Keys)
-        if (std::strcmp(key.code, code) == 0 && (paused || !key.onlyPaused)) return key.control;
-    return std::nullopt;
-}
 
 }  // namespace
 
@@ -46,7 +29,7 @@ bool WebSeekHoldsPaused() { return HoldPaused; }
 // The control a key press (a DOM code) is, as a number of ViewerControl, or -1 when
 // it is none and goes to the show.
 extern "C" EMSCRIPTEN_KEEPALIVE int WebViewerControlOfKey(const char* code, int paused) {
-    const std::optional<ViewerControl> control = code ? ControlOfKey(code, paused != 0) : std::nullopt;
+    const std::optional<ViewerControl> control = code ? ViewerControlForDomCode(code, paused != 0) : std::nullopt;
     return control ? static_cast<int>(*control) : -1;
 }
 
