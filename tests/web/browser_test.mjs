@@ -7,15 +7,15 @@
 //     reads music positions that advance at the module's tempo and start each scene
 //     where the headless program does, and ends on Escape with nothing printed;
 //  3. a whole real-time show ends by itself with a slogan in the console line;
+//  4. without audio worklets the page says so and plays silently on its own clock
+//     (and an Escape tap of no length ends it), and without WebAssembly it says so
+//     and offers no start;
 //  5. the viewer's controls: a pause holds the picture of the refresh it came on, a
 //     step, a step back and a scene key show exactly the headless refresh they go
 //     to, a resume plays on with the music heard from the matching place; a tap
 //     pauses and a swipe goes five seconds on; the bar, hidden while the show plays
 //     untouched, shows on a pointer move, names the scene under the pointer and
-//     seeks where it is clicked, exactly;
-//  4. without audio worklets the page says so and plays silently on its own clock
-//     (and an Escape tap of no length ends it), and without WebAssembly it says so
-//     and offers no start.
+//     seeks where it is clicked, exactly.
 // Usage: node browser_test.mjs --page DIR --headless PATH/quillmoor-headless [--shots DIR]
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';

@@ -85,9 +85,9 @@ var QuillmoorViewer = {
     },
 
     // Key presses that are controls are the viewer's and never reach the show; true
-    // when the press was taken. A button keeps its own Space and Enter.
+    // when the press was taken. A button keeps its own Space (it clicks the button).
     key(event) {
-        if (event.target instanceof HTMLButtonElement && (event.code === 'Space' || event.code === 'Enter')) return false;
+        if (event.target instanceof HTMLButtonElement && event.code === 'Space') return true;
         const code = stackSave();
         const text = stackAlloc(64);
         stringToUTF8(event.code, text, 64);
