@@ -289,6 +289,8 @@ var QuillmoorPage = {
         // A seek's target that shows what the program's blank start shows is a black picture.
         if (this.restarted && !changed) this.presentBlack();
         this.restarted = false;
+        // A refresh after a seek's target: the target has been on the canvas, or never will be (a hidden tab).
+        if (number > QuillmoorViewer.target) QuillmoorViewer.presented(number);
     },
 
     presentBlack() {
