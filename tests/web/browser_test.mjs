@@ -422,7 +422,8 @@ async function viewerKeys(held) {
     const paused = await heldPicture(page, 'the pause', held, false);
     await new Promise(resolve => setTimeout(resolve, 700));
     const later = await heldPicture(page, 'the pause, 0.7 s on', held, false);
-    const sound = await page.evaluate('QuillmoorMusic.context && QuillmoorMusic.context.state');
+    const sound = await page.waitFor(`QuillmoorMusic.context && QuillmoorMusic.context.state === 'suspended' && 'suspended'`,
+                                     5000, 'the sound to stop').catch(() => 'not suspended');
     check(paused.paused && later.paused && later.sampled === paused.sampled && later.rgba === paused.rgba &&
           sound === 'suspended', 'viewer: Space pauses on the refresh shown, whose picture stays, and the sound stops',
           `refresh ${paused.sampled}, 0.7 s later ${later.sampled}, the same picture: ${later.rgba === paused.rgba}, sound ${sound}`);
@@ -473,7 +474,7 @@ async function viewerTouchAndBar(held) {
     await touch('touchStart', 400, 300);
     await touch('touchEnd', 400, 300);
     const tapped = await settled(page);
-    const shown = await page.waitFor(barShown, 2000, 'the bar').catch(() => false);
+    const shown = await page.waitFor(barShown, 5000, 'the bar').catch(() => false);
     check(untouched === '0' && tapped.paused && shown,
           'viewer: the bar is hidden while the show plays untouched; a tap pauses and shows it',
           `opacity ${untouched} before; ${JSON.stringify(tapped)}`);

@@ -143,6 +143,7 @@ var QuillmoorViewer = {
     },
 
     seek(refresh, paused) {
+        refresh = Math.min(refresh, this.table.lastRefresh);  // a resume on the last refresh shows it again
         this.paused = paused;
         this.target = refresh;
         document.body.classList.toggle('paused', paused);
