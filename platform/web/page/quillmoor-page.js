@@ -1,11 +1,11 @@
 // The page around the show: the title card while everything loads (browsers allow
 // sound only after a gesture, so the show starts on a button), the canvas that
 // presents the newest sampled refresh at the browser's own frame rate, full screen,
-// the keys, the viewer's controls (page-viewer.js), the messages and the end card. Runs before the program's own code (it
+// the keys, the messages and the end card. Runs before the program's own code (it
 // is the program's pre-js), so that a browser without WebAssembly, or a page opened
 // as a file, gets a message instead of a blank page. The cards, the scaling, the
-// loading and the sleeps are page-cards.js, page-scale.js, page-loading.js and
-// page-timer.js.
+// loading, the sleeps and the viewer's controls are page-cards.js, page-scale.js,
+// page-loading.js, page-timer.js and page-viewer.js.
 //
 // ?test[&seed=N] runs the test mode: at once, without sound, on the virtual clock;
 // the hash of every refresh and the scene starts are in window.quillmoor.test.
@@ -143,6 +143,7 @@ var QuillmoorPage = {
         this.test.hashes = [];
         this.test.done = false;
         QuillmoorViewer.reset();
+        this.controlKeys.clear();
         this.run(this.test.enabled ? ['--test', this.test.seed] : []);
     },
 
