@@ -159,7 +159,9 @@ var QuillmoorViewer = {
     reset() {
         this.paused = false;
         this.target = -1;
+        this.dragging = null;
         document.body.classList.remove('paused');
+        this.update();
     },
 
     // The bar shows for a while after a control, as after a pointer move, and all
