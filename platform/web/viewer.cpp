@@ -45,7 +45,7 @@ extern "C" EMSCRIPTEN_KEEPALIVE const double* WebApplyViewerControl(int control,
     SceneTable scenes;
     for (int i = 0; i < count; ++i) scenes.marks.push_back({"", static_cast<uint64_t>(starts[i])});
     scenes.lastRefresh = static_cast<uint64_t>(lastRefresh);
-    const ViewerState state{static_cast<uint64_t>(shown), paused != 0};
+    const ViewerState state{static_cast<uint64_t>(shown > 0 ? shown : 0), paused != 0};
     const ViewerAction action = ApplyViewerControl(static_cast<ViewerControl>(control), state, scenes,
                                                    static_cast<uint64_t>(seekTarget > 0 ? seekTarget : 0));
     Action[0] = action.used ? 1 : 0;
