@@ -1,10 +1,18 @@
 // A seek's hidden replay tells the player that the music it renders is thrown
-// away until the target: the rows and orders come from the module opened without
-// its samples, and the heard module follows on a thread of its own
-// (music/heard_follower.h). Called by the back ends, on the show's thread.
+// away: the rows and orders then come from the module opened without its samples,
+// and the heard module, when the run will go live, follows on a thread of its own
+// (music/heard_follower.h). Called by the back ends on the show's thread, before
+// the run starts again and at the target's pulse.
 #pragma once
+#include <cstdint>
 
-// Before the run starts again hidden (true), and at the target's pulse, before the
-// music there is rendered (false): the heard module has then caught up and renders
-// on. A run that never goes live drops its heard module when the module ends.
-void PlayerRenderHidden(bool hidden);
+enum class HiddenMusic : uint8_t {
+    Heard,        // no replay, or the target's pulse: the heard module renders on
+    UntilTarget,  // a replay up to a seek's target: the heard module follows
+    Never,        // a run that never goes live (the scene table's): no heard module
+};
+
+// Heard at the target's pulse, before the music there is rendered: waits until the
+// heard module has rendered every chunk the counted one has. A run that ends
+// hidden drops its heard module when the module ends.
+void PlayerSetHiddenMusic(HiddenMusic hidden);

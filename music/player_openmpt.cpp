@@ -45,7 +45,7 @@ uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
 uint64_t AnswerChangesNs = 0; // when the last answer may first change (0: not known); show's thread
 StampRing Stamps;
 // A hidden replay: `Playing` is the module without its samples, and the heard one follows.
-bool Hidden = false;
+HiddenMusic Hidden = HiddenMusic::Heard;
 HeardFollower Follower;
 
 // Renders `frames` frames into `out` (or discards them when out is null), leaving stamps.
@@ -151,9 +151,10 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
     try {
         // The silent device's music is only counted: rendered to know which row
         // is heard, then thrown away; so is a hidden replay's, up to its target.
-        played->module = OpenModule(bytes, DeviceOpen && !Hidden ? ModuleUse::Heard : ModuleUse::CountedOnly,
-                                    DiscardedLog());
-        if (DeviceOpen && Hidden) heard = OpenModule(bytes, ModuleUse::Heard, DiscardedLog());
+        const bool counted = !DeviceOpen || Hidden != HiddenMusic::Heard;
+        played->module = OpenModule(bytes, counted ? ModuleUse::CountedOnly : ModuleUse::Heard, DiscardedLog());
+        if (DeviceOpen && Hidden == HiddenMusic::UntilTarget)
+            heard = OpenModule(bytes, ModuleUse::Heard, DiscardedLog());
     } catch (const std::exception&) {
         PlayerFail(PlayerErrorText[15]);
     }
@@ -210,10 +211,10 @@ uint16_t ShutPlayer() {
     return 0;
 }
 
-void PlayerRenderHidden(bool hidden) {
+void PlayerSetHiddenMusic(HiddenMusic hidden) {
     std::lock_guard<std::mutex> guard(Lock);
     Hidden = hidden;
-    if (hidden || !Follower.Following()) return;
+    if (hidden != HiddenMusic::Heard || !Follower.Following()) return;
     // The target: the heard module has rendered every chunk the counted one has.
     std::unique_ptr<openmpt::module> heard = Follower.Finish();
     if (Playing && heard) Playing->module = std::move(heard);

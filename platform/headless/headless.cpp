@@ -138,7 +138,7 @@ void OnPulse(uint64_t number) {
     ApplyKeysAtRefresh(number);
     if (Replaying && number >= HiddenBefore) {
         Replaying = false;
-        PlayerRenderHidden(false);  // the music from here on is heard
+        PlayerSetHiddenMusic(HiddenMusic::Heard);  // the music from here on is heard
     }
     if (!Replaying && (RefreshObserver || ShownHook)) {
         SampleRefresh(Sample);
@@ -345,11 +345,11 @@ HeadlessRunResult HeadlessRunShow() {
             Releasing = false;
             HiddenBefore = seek.target;
             Replaying = true;
-            PlayerRenderHidden(true);
+            PlayerSetHiddenMusic(HiddenMusic::UntilTarget);
         }
     }
     Replaying = false;
-    PlayerRenderHidden(false);
+    PlayerSetHiddenMusic(HiddenMusic::Heard);
     result.console = Console;
     result.refreshes = HeadlessRefreshCount();
     result.endTimeNs = VirtualClockNs();

@@ -60,7 +60,7 @@ namespace {
 // The replay has reached its target's pulse: the clock carries on from its virtual
 // time, the target is sampled at once, and the music goes on from there.
 void GoLive() {
-    PlayerRenderHidden(false);  // the heard music catches up with the target first
+    PlayerSetHiddenMusic(HiddenMusic::Heard);  // the heard music catches up with the target first
     OriginNs = MonotonicNs() - ReplayLiveNs();
     ForgetDisplaySample();
     const uint64_t now = PlatformClockNs();

@@ -126,7 +126,7 @@ void MakeSceneTable() {
     SceneObserver = RecordMark;
     TableRun = true;
     ReplayBegin(UINT32_MAX);  // never reached: the run goes to the show's end
-    PlayerRenderHidden(true);
+    PlayerSetHiddenMusic(HiddenMusic::Never);
     try {
         ShowMain();
     } catch (const TableRunEnd&) {
@@ -136,7 +136,7 @@ void MakeSceneTable() {
     TableRun = false;
     SceneObserver = previous;
     ReleaseAbandonedRun();
-    PlayerRenderHidden(false);  // after the release: the heard music the run never reached is dropped
+    PlayerSetHiddenMusic(HiddenMusic::Heard);
 }
 
 // Where the next run starts: hidden up to `target`, then live, playing or paused.
@@ -146,7 +146,7 @@ void ReplayTo(uint64_t target, bool pausedAfter) {
     State.paused = pausedAfter;
     Paused = pausedAfter;
     ReplayBegin(target);
-    PlayerRenderHidden(true);
+    PlayerSetHiddenMusic(HiddenMusic::UntilTarget);
 }
 
 // Paused with no show running: the picture stays, the window answers; waits for
