@@ -212,10 +212,15 @@ uint16_t ShutPlayer() {
 }
 
 void PlayerSetHiddenMusic(HiddenMusic hidden) {
-    std::lock_guard<std::mutex> guard(Lock);
-    Hidden = hidden;
-    if (hidden != HiddenMusic::Heard || !Follower.Following()) return;
-    // The target: the heard module has rendered every chunk the counted one has.
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Hidden = hidden;
+        if (hidden != HiddenMusic::Heard || !Follower.Following()) return;
+    }
+    // The target: the heard module renders every chunk the counted one has, waited
+    // for without the lock (nothing renders meanwhile: the show's thread is here and
+    // no device plays a replay), and then takes over.
     std::unique_ptr<openmpt::module> heard = Follower.Finish();
+    std::lock_guard<std::mutex> guard(Lock);
     if (Playing && heard) Playing->module = std::move(heard);
 }
