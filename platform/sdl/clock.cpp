@@ -34,9 +34,22 @@ uint64_t MonotonicNs() {
 
 }  // namespace
 
+namespace {
+
+// The display's sample at the first look at the clock after a pulse starts, which
+// also tells the viewer which refresh is shown. A hidden replay samples nothing.
+void SampleForWindow(uint64_t, uint64_t pulse, uint64_t passed) {
+    if (ReplayActive()) return;
+    SampleDisplay(passed);
+    NoteSampledPulse(pulse);
+}
+
+}  // namespace
+
 void StartPlatformClock() {
     OriginNs = MonotonicNs();
     WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    SetRefreshSampling(SampleForWindow);
 }
 
 void AlignRefreshPhase(uint64_t leadNs) {
@@ -60,9 +73,8 @@ namespace {
 // time, the target is sampled at once, and the music goes on from there.
 void GoLive() {
     OriginNs = MonotonicNs() - ReplayLiveNs();
-    ForgetDisplaySample();
-    const uint64_t now = PlatformClockNs();
-    if (SampleDisplayIfDue(now)) NoteSampledPulse(PulsesStartedBy(now) - 1);
+    ForgetRefreshLooks();
+    LookForRefresh(PlatformClockNs());
     ViewerWentLive();
     SoundOutputGoLive();
 }
@@ -92,13 +104,6 @@ uint32_t PlatformTimeOfDay() {
 
 namespace {
 
-// A sample at a new pulse also tells the viewer which refresh is shown.
-bool SampleForWindow(uint64_t now) {
-    if (!SampleDisplayIfDue(now)) return false;
-    NoteSampledPulse(PulsesStartedBy(now) - 1);
-    return true;
-}
-
 void TakeRequests() {
     TakeQuitRequest();
     TakeViewerControls();
@@ -112,7 +117,7 @@ void SleepFromTo(uint64_t, uint64_t until) { SleepUntilClockNs(until); }
 // shared sleep of platform/common/sampling_wait.h); a quit request or a viewer
 // control wakes it at once.
 void PlatformWaitUntil(uint64_t deadline) {
-    static constexpr SamplingSleep WindowSleep{SampleForWindow, DisplayHandedOver, SleepFromTo, TakeRequests, false};
+    static constexpr SamplingSleep WindowSleep{LookForRefresh, DisplayHandedOver, SleepFromTo, TakeRequests, false};
     if (ReplayActive()) {
         if (!ReplayWaitUntil(deadline)) return;  // hidden: the virtual clock moved at once
         GoLive();

@@ -5,8 +5,6 @@
 // platform/common/sampling_wait.h). Test mode: the virtual clock. The retrace polls
 // and the cue pauses over these are the shared wait policy.
 #include "platform/clock.h"
-#include "state/refresh_clock.h"
-#include "platform/common/refresh_latch.h"
 #include "platform/common/sampling_wait.h"
 #include "platform/common/show_waits.h"
 #include "platform/common/virtual_clock.h"
@@ -16,17 +14,7 @@
 
 namespace {
 
-double StartMs = -1;          // the page's clock at the show's first look at its own
-RefreshLatch DisplaySampled;  // the display is sampled once per refresh
-
-// The display samples Screen, the DAC and the scan-line value once per refresh, at
-// the first look at the clock after the refresh's pulse starts.
-bool SampleIfDue(uint64_t now) {
-    uint64_t pulse = 0;
-    if (!DisplaySampled.Due(now, &pulse)) return false;
-    SampleNewestRefresh(pulse, now - NsAtTicks(pulse * TicksPerRefresh));
-    return true;
-}
+double StartMs = -1;  // the page's clock at the show's first look at its own
 
 // The sleep gives the page back to the browser until the show's clock reaches `until`.
 void SleepFromTo(uint64_t now, uint64_t until) { WebSleepMs(static_cast<double>(until - now) / 1e6); }
@@ -46,6 +34,6 @@ void PlatformWaitUntil(uint64_t deadline) {
         WebTestAdvanceTo(deadline);
         return;
     }
-    static constexpr SamplingSleep PageSleep{SampleIfDue, NewestRefreshShowsDisplay, SleepFromTo, nullptr, true};
+    static constexpr SamplingSleep PageSleep{LookForRefresh, NewestRefreshShowsDisplay, SleepFromTo, nullptr, true};
     SleepSampling(deadline, PageSleep);
 }

@@ -8,8 +8,10 @@
 
 #include "programs/common/command_line.h"
 
+#include "platform/common/show_waits.h"
 #include "platform/common/virtual_clock.h"
 #include "platform/web/page_bridge.h"
+#include "platform/web/presentation.h"
 #include "platform/web/web_mode.h"
 #include "state/scene_marks.h"
 #include "show/startup.h"
@@ -31,6 +33,8 @@ int main(int argc, char** argv) {
             return 0;
         }
         WebStartTestMode(seed);
+    } else {
+        SetRefreshSampling(SampleNewestRefresh);  // the test mode samples on its virtual clock
     }
     SceneObserver = ReportScene;
     ShowMain();
