@@ -96,7 +96,9 @@ void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event);
 
 // --- clock.cpp --------------------------------------------------------------------
 
-// Sets the clock's zero to now. Called once by the desktop run before the show's thread starts.
+// Sets the clock's zero to now, and hands the show's waits the display's sample for
+// their once-per-refresh latch (SetRefreshSampling). Called once by the desktop run
+// before the show's thread starts.
 void StartPlatformClock();
 // The run (desktop.cpp), just before the show's thread starts: moves the clock forward by less than
 // a refresh, so that the next retrace pulse starts `leadNs` from now. The retrace
