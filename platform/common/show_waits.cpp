@@ -22,7 +22,6 @@ void (*RefreshWork)() = nullptr;
 void (*RefreshSampling)(uint64_t, uint64_t, uint64_t) = nullptr;
 RefreshLatch RefreshLooks;  // the first look at the clock after each pulse starts
 
-
 }  // namespace
 
 void ResetShowWaits() {

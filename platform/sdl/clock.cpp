@@ -32,10 +32,6 @@ uint64_t MonotonicNs() {
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
-}  // namespace
-
-namespace {
-
 // The display's sample at the first look at the clock after a pulse starts, which
 // also tells the viewer which refresh is shown. A hidden replay samples nothing.
 void SampleForWindow(uint64_t, uint64_t pulse, uint64_t passed) {
