@@ -9,6 +9,7 @@
 #include "platform/common/gentle_picture.h"
 #include "platform/common/picture_hand_over.h"
 #include "platform/common/refresh_hand_over.h"
+#include "platform/common/show_replay.h"
 #include "platform/common/show_waits.h"
 #include "platform/display_platform.h"
 #include "platform/web/page_bridge.h"
@@ -71,7 +72,9 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebSetGentle(int on) {
 // then leaves its canvas as it is, and asks the browser for no frame. Pulse 0
 // samples only the blank display before refresh 0, which the page hears of as
 // refresh -1.
+// A seek's hidden replay samples nothing: the page hears first of its target.
 void SampleNewestRefresh(uint64_t nowNs, uint64_t pulse, uint64_t) {
+    if (ReplayActive()) return;
     const uint64_t lateNs = nowNs - NsAtTicks(pulse * TicksPerRefresh);
     // One frame request for a picture that waits: while one waits, the frame to come
     // takes the newest.
