@@ -4,6 +4,7 @@
 // the uninterrupted show's at the same refresh.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <functional>
 #include <optional>
 #include <string>
@@ -79,7 +80,7 @@ TEST(ViewerControls, ShowTimesAndSceneNames) {
         const char* text;
         std::optional<uint64_t> refresh;
     } times[] = {
-        {"0", 0},         {"5", 350},    {"1:06", 4625}, {"66", 4625}, {"66.2", 4639}, {"0:00.5", 35},
+        {"0", 0},         {"5", 349},    {"1:06", 4624}, {"66", 4624}, {"66.2", 4638}, {"0:00.5", 34},
         {"1:6", {}},      {"1:60", {}},  {"", {}},       {"5.", {}},   {"-1", {}},     {"5s", {}},
         {"1:06:00", {}},  {"0.0000000001", {}},
     };
@@ -99,6 +100,40 @@ TEST(ViewerControls, ShowTimesAndSceneNames) {
     EXPECT_EQ(FindSceneStart(table, "5"), std::nullopt);
     EXPECT_EQ(FindSceneStart(table, "0"), std::nullopt);
     EXPECT_EQ(FindSceneStart(table, "D"), std::nullopt);
+}
+
+// A show time names the refresh the uninterrupted show has on screen then: from
+// the very nanosecond the headless platform samples refresh n it is n, and a
+// nanosecond before still n - 1 (before refresh 0, the blank display: 0).
+TEST(ViewerControls, AShowTimeIsTheRefreshOnScreenThenInTheUninterruptedShow) {
+    std::vector<uint64_t> sampledAtNs;
+    {
+        TempDirectory dir;
+        HeadlessReset();
+        HeadlessSetRefreshObserver([&](uint64_t number, const Refresh&) {
+            EXPECT_EQ(number, sampledAtNs.size());
+            sampledAtNs.push_back(HeadlessTimeNs());
+        });
+        HeadlessRunShow();
+        HeadlessReset();
+    }
+    auto text = [](uint64_t ns) {
+        char buffer[32];
+        std::snprintf(buffer, sizeof buffer, "%llu.%09llu", static_cast<unsigned long long>(ns / 1000000000u),
+                      static_cast<unsigned long long>(ns % 1000000000u));
+        return std::string(buffer);
+    };
+    for (const uint64_t n : {uint64_t{0}, uint64_t{1}, uint64_t{349}, uint64_t{350}, uint64_t{4624},
+                             uint64_t{sampledAtNs.size() - 1}}) {
+        ASSERT_LT(n, sampledAtNs.size());
+        const uint64_t at = sampledAtNs[n];
+        SCOPED_TRACE(::testing::Message() << "refresh " << n << " sampled at " << text(at));
+        uint64_t refresh = 77777;
+        ASSERT_TRUE(ReadShowTime(text(at), &refresh));
+        EXPECT_EQ(refresh, n);
+        ASSERT_TRUE(ReadShowTime(text(at - 1), &refresh));
+        EXPECT_EQ(refresh, n == 0 ? 0 : n - 1);
+    }
 }
 
 // --- scripted sequences on the headless platform -----------------------------
