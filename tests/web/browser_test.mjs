@@ -270,11 +270,11 @@ async function wholeShow(pictures) {
     });
     check(nativeScenes.length > 0 && end.scenes.length === nativeScenes.length && differentMusic.length === 0,
           'real time: every scene starts on the headless music position and row (the closing fade: its position)',
-          `${end.scenes.length} scenes, headless ${nativeScenes.length}; ` + differentMusic.map(native => {
+          `${end.scenes.length} scenes, headless ${nativeScenes.length}; ` + (differentMusic.length ? differentMusic.map(native => {
               const page = end.scenes[nativeScenes.indexOf(native)];
               return `${native.name}: page ${page ? `${page.name} ${musicText(page.music)}` : 'none'}, ` +
                      `headless ${musicText(native.music)}`;
-          }).join('; '));
+          }).join('; ') : `page ${end.scenes.map(s => musicText(s.music)).join(' ')}`));
 }
 
 // --- the title card's photosensitivity warning and gentle switch ---------------------
