@@ -18,6 +18,7 @@
 #include "platform/sound_output.h"
 #include "platform/time_of_day.h"
 #include "show/startup.h"
+#include "state/globals.h"
 #include "state/scene_marks.h"
 
 namespace {
@@ -186,7 +187,13 @@ public:
 
 private:
     static void Note(const char* name) {
-        Scenes->push_back({name, HeadlessRefreshCount(), HeadlessTimeNs()});
+        HeadlessSceneStart start{name, HeadlessRefreshCount(), HeadlessTimeNs()};
+        if (PlayerInfo) {
+            start.musicRead = true;
+            start.position = PlayerInfo->position;
+            start.row = PlayerInfo->row;
+        }
+        Scenes->push_back(start);
         if (CallerObserver) CallerObserver(name);
     }
     static inline std::vector<HeadlessSceneStart>* Scenes = nullptr;
