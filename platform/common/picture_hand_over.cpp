@@ -22,3 +22,8 @@ const uint32_t* PictureHandOver::TakeNewest() {
     newestUnseen_ = false;
     return slots_[shown_].get();
 }
+
+bool PictureHandOver::NewestWaiting() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return newestUnseen_;
+}

@@ -17,6 +17,9 @@ public:
     // call, else null. The slot stays the window thread's until its next call.
     const uint32_t* TakeNewest();
 
+    // Either thread: a picture handed over waits, not yet taken by TakeNewest.
+    bool NewestWaiting();
+
 private:
     std::unique_ptr<uint32_t[]> slots_[3];
     int fill_ = 0;  // the show's thread's slot

@@ -23,3 +23,8 @@ const Refresh* RefreshHandOver::TakeNewest() {
     newestUnseen_ = false;
     return &slots_[shown_];
 }
+
+bool RefreshHandOver::NewestWaiting() {
+    std::lock_guard<std::mutex> guard(lock_);
+    return newestUnseen_;
+}

@@ -23,6 +23,9 @@ public:
     // call, else null. The slot stays the window thread's until its next call.
     const Refresh* TakeNewest();
 
+    // Either thread: a refresh handed over waits, not yet taken by TakeNewest.
+    bool NewestWaiting();
+
 private:
     Refresh slots_[3]{};
     int fill_ = 0;  // the show's thread's slot; only that thread changes it

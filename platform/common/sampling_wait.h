@@ -14,8 +14,8 @@
 #include <cstdint>
 
 struct SamplingSleep {
-    // Samples the display when a pulse started since the last sample (a
-    // RefreshLatch); true when it sampled.
+    // Samples the display when a pulse started since the last sample (the show's
+    // waits' latch, LookForRefresh); true when it sampled.
     bool (*sampleIfDue)(uint64_t nowNs);
     // The display model still shows the picture last handed over.
     bool (*displayHandedOver)();

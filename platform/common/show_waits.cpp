@@ -19,12 +19,8 @@ enum class Queried {
 };
 Queried LastQuery = Queried::None;
 void (*RefreshWork)() = nullptr;
-RefreshLatch RefreshWorked;                // the player's work is done once per refresh
-
-// The player's work for a refresh, once, at the first poll after the refresh began.
-void WorkForRefresh(uint64_t now) {
-    if (RefreshWorked.Due(now) && RefreshWork) RefreshWork();
-}
+void (*RefreshSampling)(uint64_t, uint64_t, uint64_t) = nullptr;
+RefreshLatch RefreshLooks;  // the first look at the clock after each pulse starts
 
 }  // namespace
 
@@ -32,8 +28,20 @@ void ResetShowWaits() {
     LastPollInterval = ~uint64_t{0};
     StartsSeen = 0;
     LastQuery = Queried::None;
-    RefreshWorked.Reset();
+    RefreshLooks.Reset();
 }
+
+void SetRefreshSampling(void (*sample)(uint64_t, uint64_t, uint64_t)) { RefreshSampling = sample; }
+
+bool LookForRefresh(uint64_t nowNs) {
+    uint64_t pulse = 0, passed = 0;
+    if (!RefreshLooks.Due(nowNs, &pulse, &passed)) return false;
+    if (RefreshSampling) RefreshSampling(nowNs, pulse, passed);
+    if (RefreshWork) RefreshWork();
+    return true;
+}
+
+void ForgetRefreshLooks() { RefreshLooks.Reset(); }
 
 uint64_t RetraceStartsSeen() { return StartsSeen; }
 
@@ -56,7 +64,7 @@ bool PlatformInRetrace() {
     if (interval % 2 == 0 && LastPollInterval % 2 == 1) ++StartsSeen;
     LastPollInterval = interval;
     LastQuery = Queried::None;
-    WorkForRefresh(PlatformClockNs());
+    LookForRefresh(PlatformClockNs());
     return interval % 2 == 0;
 }
 
@@ -80,5 +88,5 @@ void PlatformPlayerPolled(uint64_t answerChangesNs) {
         while (PlatformClockNs() < until);
         LastQuery = Queried::Answered;
     }
-    WorkForRefresh(PlatformClockNs());
+    LookForRefresh(PlatformClockNs());
 }

@@ -39,6 +39,21 @@ void PlatformWaitUntil(uint64_t deadline);
 // between runs).
 void ResetShowWaits();
 
+// Once per refresh, one latch for every back end: at the first look at the clock
+// after a pulse starts (the newest, after several), the back end's sample of the
+// display and then the player's refresh work. The show's waits look after every
+// retrace poll and music query; a real-time back end's sleep looks at each wake.
+//
+// Set by a real-time back end before the show starts: its sample of the display at
+// such a look, reading `nowNs`, at pulse `pulse`, `passed` pulses after the look
+// before (null: nothing sampled; the headless platform samples on its virtual clock).
+void SetRefreshSampling(void (*sample)(uint64_t nowNs, uint64_t pulse, uint64_t passed));
+// A look at the clock reading `nowNs`; true when it was a pulse's first, whose work it did.
+bool LookForRefresh(uint64_t nowNs);
+// The next look is a first one, as at program start (the clock has gone live after
+// a replay: its target is sampled at once).
+void ForgetRefreshLooks();
+
 // The retrace starts the show has seen: polls that reported a pulse after a poll
 // that reported a gap (or none). A retrace-paced scene advances one frame for each;
 // a retrace missed while the show was busy (its frame took longer than a refresh,

@@ -150,6 +150,9 @@ bool ReadShowTime(std::string_view text, uint64_t* refresh) {
         }
     }
     const uint64_t ns = (minutes * 60 + whole) * 1000000000u + fractionNs;
-    *refresh = TicksAtNs(ns) / TicksPerRefresh;
+    // Refresh n is on screen from pulse n + 1; before pulse 1 only the blank display
+    // is, and the show's first refresh is the nearest start.
+    const uint64_t pulses = TicksAtNs(ns) / TicksPerRefresh;
+    *refresh = pulses == 0 ? 0 : RefreshOfPulse(pulses);
     return true;
 }

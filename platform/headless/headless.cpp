@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "music/hidden_music.h"
 #include "platform/common/heard_clock.h"
 #include "platform/common/key_events.h"
 #include "state/refresh_clock.h"
@@ -17,6 +18,7 @@
 #include "platform/sound_output.h"
 #include "platform/time_of_day.h"
 #include "show/startup.h"
+#include "state/globals.h"
 #include "state/scene_marks.h"
 
 namespace {
@@ -135,7 +137,10 @@ void PumpPullingOutput() {
 void OnPulse(uint64_t number) {
     ApplyKeysUpTo(VirtualClockNs());
     ApplyKeysAtRefresh(number);
-    if (number >= HiddenBefore) Replaying = false;
+    if (Replaying && number >= HiddenBefore) {
+        Replaying = false;
+        PlayerSetHiddenMusic(HiddenMusic::Heard);  // the music from here on is heard
+    }
     if (!Replaying && (RefreshObserver || ShownHook)) {
         SampleRefresh(Sample);
         if (RefreshObserver) RefreshObserver(number, Sample);
@@ -182,7 +187,13 @@ public:
 
 private:
     static void Note(const char* name) {
-        Scenes->push_back({name, HeadlessRefreshCount(), HeadlessTimeNs()});
+        HeadlessSceneStart start{name, HeadlessRefreshCount(), HeadlessTimeNs()};
+        if (PlayerInfo) {
+            start.musicRead = true;
+            start.position = PlayerInfo->position;
+            start.row = PlayerInfo->row;
+        }
+        Scenes->push_back(start);
         if (CallerObserver) CallerObserver(name);
     }
     static inline std::vector<HeadlessSceneStart>* Scenes = nullptr;
@@ -341,9 +352,11 @@ HeadlessRunResult HeadlessRunShow() {
             Releasing = false;
             HiddenBefore = seek.target;
             Replaying = true;
+            PlayerSetHiddenMusic(HiddenMusic::UntilTarget);
         }
     }
     Replaying = false;
+    PlayerSetHiddenMusic(HiddenMusic::Heard);
     result.console = Console;
     result.refreshes = HeadlessRefreshCount();
     result.endTimeNs = VirtualClockNs();

@@ -88,11 +88,16 @@ std::string HeadlessConsoleOutput();    // UTF-8, lines ended by "\n"
 std::string HeadlessWarnings();
 
 // A scene's start as the timeline marked it: its name, the refreshes sampled
-// before it and the virtual time.
+// before it, the virtual time, and the music position and row the show read last
+// (the query that met the cue the scene starts on; musicRead false before the show
+// has its position record).
 struct HeadlessSceneStart {
     std::string name;
     uint64_t refresh = 0;
     uint64_t timeNs = 0;
+    bool musicRead = false;
+    uint16_t position = 0;
+    uint16_t row = 0;
 };
 
 struct HeadlessRunResult {

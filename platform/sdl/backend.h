@@ -10,8 +10,9 @@
 //   keyboard.cpp      keyboard (keyboard.h): key events of the show, shortcut keys
 //   process.cpp       process and console (process.h, console.h): the show's thread,
 //                     quit requests, the exit status, standard output and error
-//   options.cpp       the command line (options.h; no SDL there, the unit tests check it)
-//   main.cpp          the entry and the window thread's loop
+//   viewer.cpp        the viewer's controls over the running show
+//   desktop.cpp       the desktop program's run (desktop.h, what its entry in
+//                     programs/intro/ calls) and the window thread's loop
 //
 // Three threads. The window thread is the process's main thread: it owns SDL video
 // and makes every window call. The show's thread runs ShowMain and does the back
@@ -25,10 +26,10 @@
 
 // --- window.cpp ----------------------------------------------------------------------
 
-// Main, before OpenShowWindow: start in full screen, and the window's first size
+// The run (desktop.cpp), before OpenShowWindow: start in full screen, and the window's first size
 // (0 x 0: the default, fitted to the desktop).
 void ChooseWindow(bool fullScreen, int width, int height);
-// Main, before the show's thread starts: present the refreshes gently (--gentle,
+// The run (desktop.cpp), before the show's thread starts: present the refreshes gently (--gentle,
 // platform/common/gentle_picture.h).
 void ChooseGentlePresentation(bool gentle);
 // Window thread, once at start, while no other thread of the program runs: SDL
@@ -53,11 +54,11 @@ void MarkWindowDamaged();
 // mouse pointer is hidden in full screen.
 void ToggleFullScreen();
 
-// Show's thread, at every wake of its sleeps: samples Screen, the DAC and the
-// scan-line value once per refresh, at the first call after the refresh's pulse
-// starts; a sample that differs from the last one becomes the newest refresh and
-// wakes the window thread. True when it sampled.
-bool SampleDisplayIfDue(uint64_t nowNs);
+// Show's thread, once per refresh at the first look at the clock after its pulse
+// starts (platform/common/show_waits.h's latch), `pulsesPassed` pulses after the
+// sample before: samples Screen, the DAC and the scan-line value; a sample that
+// differs from the last one becomes the newest refresh and wakes the window thread.
+void SampleDisplay(uint64_t pulsesPassed);
 // Show's thread: the display model still shows the refresh last handed over, so a
 // sample now would hand over nothing (presented gently: and the presentation has
 // come to show it exactly).
@@ -80,14 +81,14 @@ bool TakeWakeEvent(const SDL_Event& event);
 
 // --- sound_output.cpp ------------------------------------------------------------------
 
-// Main, before any other thread: whether to open a sound output at all (--mute
+// The run (desktop.cpp), before any other thread: whether to open a sound output at all (--mute
 // opens none) and its level in percent, applied to what the player renders.
 void ChooseSoundOutput(bool wanted, uint32_t levelPercent);
-// Main, right after SDL video has started: asks the sound server on a thread of its
+// The run (desktop.cpp), right after SDL video has started: asks the sound server on a thread of its
 // own whether it answers and which it is, unless no sound output is wanted or
 // SDL_AUDIODRIVER names a driver that does not reach it.
 void AskSoundServerAside();
-// Main, before the show's thread starts (SDL probes its sound drivers noisily):
+// The run (desktop.cpp), before the show's thread starts (SDL probes its sound drivers noisily):
 // waits for the server's answer (a second at most) and starts SDL audio unless no
 // sound output is wanted or the server took the connection and never answered;
 // the show then plays silently, and SoundOutputOpen says why.
@@ -100,17 +101,16 @@ void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event);
 
 // --- clock.cpp --------------------------------------------------------------------
 
-// Sets the clock's zero to now. Called once by main before the show's thread starts.
+// Sets the clock's zero to now, and hands the show's waits the display's sample for
+// their once-per-refresh latch (SetRefreshSampling). Called once by the desktop run
+// before the show's thread starts.
 void StartPlatformClock();
-// Main, just before the show's thread starts: moves the clock forward by less than
+// The run (desktop.cpp), just before the show's thread starts: moves the clock forward by less than
 // a refresh, so that the next retrace pulse starts `leadNs` from now. The retrace
 // runs freely, as a VGA card's does, so its phase at start-up is arbitrary.
 void AlignRefreshPhase(uint64_t leadNs);
 // Signal handlers: CLOCK_MONOTONIC, untouched by replays.
 uint64_t MonotonicClockNs();
-// Window.cpp: the next sample is taken whatever refresh was sampled last (the
-// clock has gone live after a replay).
-void ForgetDisplaySample();
 // Sound_output.cpp, show's thread, as the clock goes live after a replay: the
 // music the replay rendered goes on on the device from the frame reached, or on
 // the clock when there is no device.
@@ -131,7 +131,7 @@ void HandleKeyEvent(const SDL_KeyboardEvent& key);
 // --- viewer.cpp --------------------------------------------------------------------
 // The viewer's controls (platform/common/viewer_controls.h) over the running show.
 
-// Main, before the window opens and before any other thread (each makes the scene
+// The run (desktop.cpp), before the window opens and before any other thread (each makes the scene
 // table first, by a hidden run of the whole show): --start's refresh (past the end:
 // the last one), --start-scene's name or number (false when no scene has it).
 void ChooseStartRefresh(uint64_t refresh);
@@ -177,7 +177,7 @@ bool ProcessExitRequested(int& status);
 // Silences standard error for the lifetime of the object: SDL's video and sound
 // back ends probe noisily there (Wayland without a session, ALSA without a card),
 // while the show tells the user once, in its own words, what could not be opened.
-// Used only in main while no other thread of ours runs, so nothing another thread
+// Used only in the desktop run while no other thread of ours runs, so nothing another thread
 // writes there (a sanitizer's report) is lost.
 class QuietStandardError {
   public:

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <ctime>
 
+#include "music/hidden_music.h"
 #include "platform/clock.h"
 #include "state/refresh_clock.h"
 #include "platform/common/sampling_wait.h"
@@ -32,11 +33,20 @@ uint64_t MonotonicNs() {
     return static_cast<uint64_t>(now.tv_sec) * 1000000000u + static_cast<uint64_t>(now.tv_nsec);
 }
 
+// The display's sample at the first look at the clock after a pulse starts, which
+// also tells the viewer which refresh is shown. A hidden replay samples nothing.
+void SampleForWindow(uint64_t, uint64_t pulse, uint64_t passed) {
+    if (ReplayActive()) return;
+    SampleDisplay(passed);
+    NoteSampledPulse(pulse);
+}
+
 }  // namespace
 
 void StartPlatformClock() {
     OriginNs = MonotonicNs();
     WakeFd = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+    SetRefreshSampling(SampleForWindow);
 }
 
 void AlignRefreshPhase(uint64_t leadNs) {
@@ -59,10 +69,10 @@ namespace {
 // The replay has reached its target's pulse: the clock carries on from its virtual
 // time, the target is sampled at once, and the music goes on from there.
 void GoLive() {
+    PlayerSetHiddenMusic(HiddenMusic::Heard);  // the heard music catches up with the target first
     OriginNs = MonotonicNs() - ReplayLiveNs();
-    ForgetDisplaySample();
-    const uint64_t now = PlatformClockNs();
-    if (SampleDisplayIfDue(now)) NoteSampledPulse(PulsesStartedBy(now) - 1);
+    ForgetRefreshLooks();
+    LookForRefresh(PlatformClockNs());
     ViewerWentLive();
     SoundOutputGoLive();
 }
@@ -92,13 +102,6 @@ uint32_t PlatformTimeOfDay() {
 
 namespace {
 
-// A sample at a new pulse also tells the viewer which refresh is shown.
-bool SampleForWindow(uint64_t now) {
-    if (!SampleDisplayIfDue(now)) return false;
-    NoteSampledPulse(PulsesStartedBy(now) - 1);
-    return true;
-}
-
 void TakeRequests() {
     TakeQuitRequest();
     TakeViewerControls();
@@ -112,7 +115,7 @@ void SleepFromTo(uint64_t, uint64_t until) { SleepUntilClockNs(until); }
 // shared sleep of platform/common/sampling_wait.h); a quit request or a viewer
 // control wakes it at once.
 void PlatformWaitUntil(uint64_t deadline) {
-    static constexpr SamplingSleep WindowSleep{SampleForWindow, DisplayHandedOver, SleepFromTo, TakeRequests, false};
+    static constexpr SamplingSleep WindowSleep{LookForRefresh, DisplayHandedOver, SleepFromTo, TakeRequests, false};
     if (ReplayActive()) {
         if (!ReplayWaitUntil(deadline)) return;  // hidden: the virtual clock moved at once
         GoLive();

@@ -22,7 +22,6 @@
 #include "platform/common/picture_area.h"
 #include "platform/common/picture_hand_over.h"
 #include "platform/common/refresh_hand_over.h"
-#include "platform/common/refresh_latch.h"
 #include "platform/common/show_replay.h"
 #include "platform/display_platform.h"
 #include "platform/sdl/backend.h"
@@ -308,8 +307,7 @@ bool StartVideo() {
 
 // --- the refresh slots between the threads ---------------------------------------------
 
-RefreshHandOver HandOver;       // the sampled refreshes, from the show's thread to this one
-RefreshLatch DisplaySampled;    // show's thread: the display is sampled once per refresh
+RefreshHandOver HandOver;  // the sampled refreshes, from the show's thread to this one
 
 // --- the gentle presentation (show's thread, except the hand-over) ---------------------
 
@@ -357,18 +355,13 @@ void PlatformTextMode() {
     if (!ReplayActive()) RequestWindowVisible(false);
 }
 
-void ForgetDisplaySample() { DisplaySampled.Reset(); }
-
-bool SampleDisplayIfDue(uint64_t nowNs) {
-    uint64_t passed = 0;
-    if (!DisplaySampled.Due(nowNs, nullptr, &passed)) return false;
+void SampleDisplay(uint64_t pulsesPassed) {
     if (Gentle) {
-        SampleGently(passed);
-        return true;
+        SampleGently(pulsesPassed);
+        return;
     }
     // Only a picture other than the last one handed over is the window's business.
     if (HandOver.HandOverDisplay()) WakeWindowThread();
-    return true;
 }
 
 bool DisplayHandedOver() {

@@ -7,8 +7,6 @@
 // where the page's clock carries on from the virtual time (platform/web/web_viewer.h).
 // The retrace polls and the cue pauses over these are the shared wait policy.
 #include "platform/clock.h"
-#include "state/refresh_clock.h"
-#include "platform/common/refresh_latch.h"
 #include "platform/common/sampling_wait.h"
 #include "platform/common/show_replay.h"
 #include "platform/common/show_waits.h"
@@ -23,19 +21,9 @@ namespace {
 
 double StartMs = 0;           // the page's clock at the show's time 0 (before the page's own 0 after a seek)
 bool Started = false;         // the show has looked at its clock
-RefreshLatch DisplaySampled;  // the display is sampled once per refresh
 double ReplayTurnMs = 0;      // the page's clock when a replay last gave the page its turn
 uint64_t LiveFromNs = 0;      // after a replay: the clock never reads before the virtual time it went live at
 constexpr double ReplayTurnEveryMs = 50;
-
-// The display samples Screen, the DAC and the scan-line value once per refresh, at
-// the first look at the clock after the refresh's pulse starts.
-bool SampleIfDue(uint64_t now) {
-    uint64_t pulse = 0;
-    if (!DisplaySampled.Due(now, &pulse)) return false;
-    SampleNewestRefresh(pulse, now - NsAtTicks(pulse * TicksPerRefresh));
-    return true;
-}
 
 // The sleep gives the page back to the browser until the show's clock reaches `until`.
 void SleepFromTo(uint64_t now, uint64_t until) { WebSleepMs(static_cast<double>(until - now) / 1e6); }
@@ -49,7 +37,8 @@ void GoLive() {
     StartMs = WebNowMs() - static_cast<double>(LiveFromNs) / 1e6;
     Started = true;
     WorkletPlayerGoLive();
-    SampleIfDue(PlatformClockNs());
+    ForgetRefreshLooks();
+    LookForRefresh(PlatformClockNs());
     if (WebSeekHoldsPaused()) WebHoldPaused();
 }
 
@@ -87,6 +76,6 @@ void PlatformWaitUntil(uint64_t deadline) {
         ReplayWait(deadline);
         if (ReplayActive()) return;  // hidden: the virtual clock moved at once
     }
-    static constexpr SamplingSleep PageSleep{SampleIfDue, NewestRefreshShowsDisplay, SleepFromTo, nullptr, true};
+    static constexpr SamplingSleep PageSleep{LookForRefresh, NewestRefreshShowsDisplay, SleepFromTo, nullptr, true};
     SleepSampling(deadline, PageSleep);
 }

@@ -14,7 +14,8 @@ try {
     const hashes = path.join(work, 'hashes.txt');
     const run = spawnSync(headless, ['--scenes', '--hashes', hashes], {cwd: work, encoding: 'utf8'});
     if (run.status !== 0) throw new Error(`${headless} --scenes failed: ${run.stderr}`);
-    const marks = [...run.stderr.matchAll(/^refresh (\d+) \([\d.]+ s\): (.+)$/gm)]
+    // "refresh N (T s, position P row R): NAME"
+    const marks = [...run.stderr.matchAll(/^refresh (\d+) \([\d.]+ s, position \d+ row \d+\): (.+)$/gm)]
         .map(m => ({name: m[2], refresh: Number(m[1])}));
     const refreshes = fs.readFileSync(hashes, 'utf8').trim().split('\n').length;
     if (marks.length === 0 || refreshes === 0) throw new Error(`${headless} listed no scenes`);

@@ -3,8 +3,10 @@
 #pragma once
 #include <cstdint>
 
-// Samples the display model at pulse `pulse` (real time: once per refresh),
-// `lateNs` after that pulse started, and tells the page which refresh it is.
-void SampleNewestRefresh(uint64_t pulse, uint64_t lateNs);
+// Real time, at the first look at the clock (reading `nowNs`) after pulse `pulse`
+// starts (platform/common/show_waits.h's latch, once per refresh): samples the
+// display model and tells the page which refresh it is and how late it was sampled
+// (nothing during a seek's hidden replay).
+void SampleNewestRefresh(uint64_t nowNs, uint64_t pulse, uint64_t passed);
 // The display model still shows the newest refresh sampled.
 bool NewestRefreshShowsDisplay();

@@ -11,8 +11,10 @@
 
 #include "music/worklet/player_seek.h"
 #include "platform/common/show_replay.h"
+#include "platform/common/show_waits.h"
 #include "platform/common/virtual_clock.h"
 #include "platform/web/page_bridge.h"
+#include "platform/web/presentation.h"
 #include "platform/web/web_mode.h"
 #include "platform/web/web_viewer.h"
 #include "state/scene_marks.h"
@@ -42,6 +44,7 @@ int main(int argc, char** argv) {
         WorkletPlayerReplayTo(SampleNsOfRefresh(target));
         WebBeginSeek(target, argc >= 4 && std::strcmp(argv[3], "--paused") == 0);
     }
+    if (!WebTestMode()) SetRefreshSampling(SampleNewestRefresh);  // the test mode samples on its virtual clock
     SceneObserver = ReportScene;
     ShowMain();
 }

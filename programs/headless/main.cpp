@@ -1,9 +1,9 @@
 // Runs the whole show on the headless platform's virtual clock, far faster than
 // real time, and writes what it showed and played: chosen refreshes as PNG
 // pictures (320x400, as the display shows them), the music as a WAV file, and a
-// log of the scenes with the refresh each one started on, and the hash of every
-// refresh (the page's test mode gives the same hashes). `quillmoor-headless
-// --help` tells the options.
+// log of the scenes with the refresh and the music position each one started on,
+// and the hash of every refresh (the page's test mode gives the same hashes).
+// `quillmoor-headless --help` tells the options.
 //
 // The directories it is told to write into are created, and every output is
 // checked before the show starts: a path that cannot be made ends the program
@@ -176,9 +176,15 @@ int main(int argc, char** argv) {
     const bool printed = std::fputs(result.console.c_str(), stdout) >= 0 && std::fflush(stdout) == 0;
     const int printCause = errno;
     if (options.scenes)
-        for (const HeadlessSceneStart& scene : result.scenes)
-            std::fprintf(stderr, "refresh %llu (%.3f s): %s\n", static_cast<unsigned long long>(scene.refresh),
-                         static_cast<double>(scene.timeNs) / 1e9, scene.name.c_str());
+        for (const HeadlessSceneStart& scene : result.scenes) {
+            // The music the show read last: for a scene that starts on a cue, the query that met it.
+            char music[48] = "";
+            if (scene.musicRead)
+                std::snprintf(music, sizeof music, ", position %u row %u", static_cast<unsigned>(scene.position),
+                              static_cast<unsigned>(scene.row));
+            std::fprintf(stderr, "refresh %llu (%.3f s%s): %s\n", static_cast<unsigned long long>(scene.refresh),
+                         static_cast<double>(scene.timeNs) / 1e9, music, scene.name.c_str());
+        }
     std::fputs(HeadlessWarnings().c_str(), stderr);
     std::fprintf(stderr, "quillmoor-headless: ended with status %d after %llu refreshes (%.3f s of show)\n",
                  result.exitStatus, static_cast<unsigned long long>(result.refreshes),

@@ -215,8 +215,8 @@ TEST(IntroOptions, GoodAndBadCommandLines) {
     };
     const Case cases[] = {
         {{}, CommandLineRequest::Run, ""},
-        {{"--start", "1:06.2"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, 4639},
-        {{"--start-scene", "Page 3", "--start=5"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, 350},
+        {{"--start", "1:06.2"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, 4638},
+        {{"--start-scene", "Page 3", "--start=5"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, 349},
         {{"--start", "5", "--start-scene=12"}, CommandLineRequest::Run, "", false, 0, 0, false, 100, {}, "12"},
         {{"--start", "1:6"}, CommandLineRequest::BadUsage, "bad value '1:6' for '--start' (seconds or m:ss)"},
         {{"--start", "-5"}, CommandLineRequest::BadUsage, "bad value '-5' for '--start' (seconds or m:ss)"},

@@ -106,7 +106,7 @@ TEST_F(HeadlessOutputs, TheReadmeExampleWritesIntoTheDirectoryItCreates) {
 TEST_F(HeadlessOutputs, OneSceneAloneIsItsRefreshesFromItsStart) {
     const Outcome log = Headless({"--scenes"});
     ASSERT_EQ(log.status, 0) << log.err;
-    // "refresh N (T s): NAME" lines, in order.
+    // "refresh N (T s, position P row R): NAME" lines, in order.
     std::vector<std::pair<uint64_t, std::string>> marks;
     std::istringstream lines(log.err);
     for (std::string line; std::getline(lines, line);) {

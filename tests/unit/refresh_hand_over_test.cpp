@@ -62,8 +62,10 @@ TEST_F(RefreshHandOverTest, EveryChangeIsHandedOverAndNothingElse) {
         EXPECT_EQ(handOver->DisplayHandedOver(), !step.handedOver);
         EXPECT_EQ(handOver->HandOverDisplay(), step.handedOver);
         EXPECT_TRUE(handOver->DisplayHandedOver());
+        EXPECT_EQ(handOver->NewestWaiting(), step.handedOver);
         const Refresh* taken = handOver->TakeNewest();
         ASSERT_EQ(taken != nullptr, step.handedOver);
+        EXPECT_FALSE(handOver->NewestWaiting());
         if (taken) {
             EXPECT_TRUE(ShowsDisplay(*taken));
         }
@@ -81,6 +83,7 @@ TEST_F(RefreshHandOverTest, WindowTakesTheNewestAndKeepsWhatItHolds) {
     for (const Draw draw : {Draw::DacEntry, Draw::Pixel, Draw::ScanLine, Draw::PixelBack}) {
         Apply(draw);
         ASSERT_TRUE(handOver->HandOverDisplay());
+        EXPECT_TRUE(handOver->NewestWaiting());
         ASSERT_EQ(std::memcmp(held, copy.get(), sizeof *copy), 0);
     }
     const Refresh* newest = handOver->TakeNewest();

@@ -1,6 +1,7 @@
 // The whole show on the headless platform: every scene in order, each ending on
 // the query where its cue first holds, the fixed-length scenes taking their
-// frames, the music on time, and the same result on every run.
+// frames, the music on time, each start logged with the music the show read
+// last, and the same result on every run.
 #include <gtest/gtest.h>
 
 #include "show/slogans.h"
@@ -121,6 +122,23 @@ TEST_F(WholeShow, EachSceneEndsOnTheQueryWhereItsCueFirstHolds) {
         if (q.size() >= 2) {
             EXPECT_FALSE(c.holds(q[q.size() - 2])) << c.scene;
         }
+    }
+}
+
+// What the headless program's scene log gives as the music at a scene's start is
+// the answer of the show's last query before it (the one that met the cue the
+// scene starts on, or the cue before a fixed-length scene), as the query
+// recorder saw it.
+TEST_F(WholeShow, EachSceneStartCarriesTheMusicTheShowReadLast) {
+    const std::vector<HeadlessSceneStart>& logged = First.result.scenes;
+    ASSERT_EQ(logged.size(), First.scenes.size());
+    for (size_t i = 0; i < logged.size(); ++i) {
+        const size_t before = First.scenes[i].firstQuery;
+        ASSERT_GT(before, 0u) << logged[i].name << ": start-up queries the music before the first scene";
+        const Query& last = First.queries[before - 1];
+        EXPECT_TRUE(logged[i].musicRead) << logged[i].name;
+        EXPECT_EQ(logged[i].position, last.position) << logged[i].name;
+        EXPECT_EQ(logged[i].row, last.row) << logged[i].name;
     }
 }
 

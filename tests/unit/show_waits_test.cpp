@@ -5,6 +5,8 @@
 // answer can change.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "platform/clock.h"
 #include "state/refresh_clock.h"
 #include "platform/common/show_waits.h"
@@ -104,6 +106,50 @@ TEST(ShowWaits, OnlyAQueryAskingAgainForTheSameAnswerSleeps) {
         PlatformPlayerPolled(step.changesIn == 0 ? 0 : start + static_cast<uint64_t>(step.changesIn));
         EXPECT_EQ(PlatformClockNs() - start, step.slept) << step.what;
     }
+    HeadlessReset();
+}
+
+// One latch for the display's sample and the player's refresh work: whichever looks
+// at the clock first after a pulse starts (a real-time sleep's wake, or the look
+// after a poll) does both, once, and every later look in that refresh does neither.
+std::vector<uint64_t> SampledPulses;
+std::vector<uint64_t> PassedAtSample;
+int RefreshWorks = 0;
+void NoteSample(uint64_t, uint64_t pulse, uint64_t passed) {
+    SampledPulses.push_back(pulse);
+    PassedAtSample.push_back(passed);
+}
+void NoteWork() { ++RefreshWorks; }
+
+TEST(ShowWaits, TheSleepsLooksAndThePollsShareOneLatchForSampleAndWork) {
+    HeadlessReset();
+    SampledPulses.clear();
+    PassedAtSample.clear();
+    RefreshWorks = 0;
+    SetRefreshSampling(NoteSample);
+    PlatformSetRefreshWork(NoteWork);
+    const uint64_t refresh = NsAtTicks(TicksPerRefresh);
+    EXPECT_TRUE(LookForRefresh(PlatformClockNs()));  // a sleep's look at pulse 0
+    PlatformPlayerPolled(0);                         // a first query: at once, the same pulse
+    EXPECT_EQ(RefreshWorks, 1);
+    HeadlessAdvance(refresh / 2);
+    PlatformPlayerPolled(0);  // the first repeat: at once, still pulse 0
+    EXPECT_EQ(RefreshWorks, 1);
+    HeadlessAdvance(refresh);  // pulse 1 started on the way
+    PlatformPlayerPolled(0);   // a query answered anew looks first: it samples and works
+    EXPECT_FALSE(LookForRefresh(PlatformClockNs()));  // the sleep's look after it: nothing
+    EXPECT_EQ(RefreshWorks, 2);
+    HeadlessAdvance(3 * refresh);  // pulses 2, 3 and 4 started
+    EXPECT_TRUE(LookForRefresh(PlatformClockNs()));
+    PlatformPlayerPolled(0);
+    EXPECT_EQ(RefreshWorks, 3);
+    ForgetRefreshLooks();  // the clock gone live after a replay: due at once
+    EXPECT_TRUE(LookForRefresh(PlatformClockNs()));
+    EXPECT_EQ(RefreshWorks, 4);
+    EXPECT_EQ(SampledPulses, (std::vector<uint64_t>{0, 1, 4, 4}));
+    EXPECT_EQ(PassedAtSample, (std::vector<uint64_t>{1, 1, 3, 5}));
+    SetRefreshSampling(nullptr);
+    PlatformSetRefreshWork(nullptr);
     HeadlessReset();
 }
 

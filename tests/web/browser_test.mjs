@@ -1,12 +1,14 @@
 // The show's page in headless Chromium, against the headless program:
 //  1. the test mode (?test) gives the headless program's hash for every refresh,
-//     its scene starts, its slogan and its exit status, and leaves no module file;
+//     its scene starts (with the music the show read there), its slogan and its
+//     exit status, and leaves no module file;
 //  2. in real time the page waits for the click, then draws exactly the pictures the
 //     headless program shows as many retraces into the same scene (those the show
 //     saw),
 //     reads music positions that advance at the module's tempo and start each scene
 //     where the headless program does, and ends on Escape with nothing printed;
-//  3. a whole real-time show ends by itself with a slogan in the console line;
+//  3. a whole real-time show ends by itself with a slogan in the console line, each
+//     scene starting on the music position and row the headless program's does;
 //  4. without audio worklets the page says so and plays silently on its own clock
 //     (and an Escape tap of no length ends it), and without WebAssembly it says so
 //     and offers no start;
@@ -58,8 +60,10 @@ function runHeadless(args) {
     return run;
 }
 const reference = runHeadless(['--scenes', '--hashes', path.join(work, 'hashes.txt'), '--seed', String(Seed)]);
-const nativeScenes = [...reference.stderr.matchAll(/^refresh (\d+) \(([\d.]+) s\): (.+)$/gm)]
-    .map(m => ({name: m[3], refresh: Number(m[1]), seconds: Number(m[2])}));
+const nativeScenes = [...reference.stderr.matchAll(/^refresh (\d+) \(([\d.]+) s, position (\d+) row (\d+)\): (.+)$/gm)]
+    .map(m => ({name: m[5], refresh: Number(m[1]), seconds: Number(m[2]), music: {position: Number(m[3]), row: Number(m[4])}}));
+// The music a scene started on, as the page and the headless program report it.
+const musicText = music => music ? `${music.position}:${music.row}` : 'none';
 const nativeHashes = fs.readFileSync(path.join(work, 'hashes.txt'), 'utf8').trim().split('\n').map(line => line.split(' ')[1]);
 const nativeConsole = reference.stdout.split('\n').filter(line => line !== '');
 
@@ -98,11 +102,12 @@ process.exit(failed ? 1 : 0);
 async function testMode() {
     const page = await open(`?test&seed=${Seed}`);
     await page.waitFor('window.quillmoor && quillmoor.test.done', 120000, 'the test mode to end');
-    const result = await page.evaluate(`({scenes: quillmoor.scenes.map(s => ({name: s.name, refresh: s.refresh})),
+    const result = await page.evaluate(`({scenes: quillmoor.scenes.map(s => ({name: s.name, refresh: s.refresh, music: s.music})),
         hashes: quillmoor.test.hashes, console: quillmoor.console, status: quillmoor.exitStatus,
         moduleFileLeft: quillmoor.moduleFileLeft()})`);
-    const sceneText = list => list.map(s => `${s.name}@${s.refresh}`).join(', ');
-    check(sceneText(result.scenes) === sceneText(nativeScenes), 'test mode: the scenes start on the headless refreshes',
+    const sceneText = list => list.map(s => `${s.name}@${s.refresh}(${musicText(s.music)})`).join(', ');
+    check(nativeScenes.length > 0 && sceneText(result.scenes) === sceneText(nativeScenes),
+          'test mode: the scenes start on the headless refreshes and music positions',
           `page ${sceneText(result.scenes)}\n   headless ${sceneText(nativeScenes)}`);
     const differentStarts = nativeScenes.filter(s => result.hashes[s.refresh] !== nativeHashes[s.refresh]);
     check(differentStarts.length === 0, 'test mode: the first refresh of every scene has the headless hash',
@@ -255,6 +260,31 @@ async function wholeShow(pictures) {
           `(${offsets.map((o, i) => `${o.toFixed(1)}/${end.scenes[i].skipped}`).join(' ')}); ` +
           `the heard estimate at the worst scene's start, ms: ` +
           JSON.stringify(end.scenes[excess.indexOf(worst)] && end.scenes[excess.indexOf(worst)].clock));
+
+    // Each scene starts on the music the headless program's starts on: the position and row
+    // the show read last. For a scene that starts on a cue that is the query that met it; for
+    // one that follows a fixed number of frames without a query (the title picture after the
+    // white-out, the closing pages after the fade to black) the cue before. Both exact, row
+    // and all: every wait polls the music until its cue holds, and every scene loop reads it
+    // at least once every two refreshes (28.5 ms, a text page), well within a row (56.4 ms),
+    // so the first answer that meets a cue is in the row the cue names, as in the headless
+    // run. The closing fade's row is the exception: the finale reads the music once every 21
+    // frames (5.3 rows), so the row at which it sees position 36 is wherever its cycles
+    // end, which its start within a refresh and every retrace the show missed move. The
+    // position is exact there too: a cycle is far shorter than position 36.
+    const RowByFinaleCycle = new Set(['ClosingFadeScene']);
+    const differentMusic = nativeScenes.filter((native, i) => {
+        const page = end.scenes[i];
+        return !page || page.name !== native.name || !page.music || page.music.position !== native.music.position ||
+               (!RowByFinaleCycle.has(native.name) && page.music.row !== native.music.row);
+    });
+    check(nativeScenes.length > 0 && end.scenes.length === nativeScenes.length && differentMusic.length === 0,
+          'real time: every scene starts on the headless music position and row (the closing fade: its position)',
+          `${end.scenes.length} scenes, headless ${nativeScenes.length}; ` + (differentMusic.length ? differentMusic.map(native => {
+              const page = end.scenes[nativeScenes.indexOf(native)];
+              return `${native.name}: page ${page ? `${page.name} ${musicText(page.music)}` : 'none'}, ` +
+                     `headless ${musicText(native.music)}`;
+          }).join('; ') : `page ${end.scenes.map(s => musicText(s.music)).join(' ')}`));
 }
 
 // --- the title card's photosensitivity warning and gentle switch ---------------------

@@ -15,6 +15,7 @@ var QuillmoorPage = {
     state: 'loading',  // loading, ready, starting, running, ended, failed
     scene: '',
     scenes: [],        // {name, refresh, musicFrame, at, skipped: refreshes skipped before it,
+                       //  music: {position, row} the show read last (its cue's query), or null,
                        //  firstChange: {refresh, skipped, retracesSeen} of its first refresh with a new picture}
     console: [],
     warnings: [],
@@ -273,7 +274,8 @@ var QuillmoorPage = {
     sceneStarted(name, refresh) {
         this.scene = name;
         this.scenes.push({name, refresh: refresh >= 0 ? refresh : (this.sampled ? this.sampled.number + 1 : 0),
-                          musicFrame: QuillmoorMusic.musicFrame(), at: performance.now() - this.startedAt,
+                          musicFrame: QuillmoorMusic.musicFrame(), music: this.musicPosition(),
+                          at: performance.now() - this.startedAt,
                           skipped: this.skipped, clock: QuillmoorMusic.clockDetail()});
     },
 

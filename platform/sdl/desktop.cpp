@@ -1,17 +1,17 @@
-// The program's entry on Linux: opens the window, runs the show on its own thread,
-// and keeps the window answering and presenting until the show ends.
+// The desktop program's run over SDL (platform/sdl/desktop.h): opens the window,
+// runs the show on its own thread, and keeps the window answering and presenting
+// until the show ends.
+#include "platform/sdl/desktop.h"
+
 #include <SDL.h>
 
 #include <cstdio>
-#include <string>
 #include <system_error>
 #include <thread>
 
 #include "assets/assets.h"
 #include "music/player_warm_up.h"
-#include "programs/common/standard_descriptors.h"
 #include "platform/sdl/backend.h"
-#include "programs/intro/options.h"
 
 namespace {
 
@@ -73,29 +73,21 @@ std::thread StartPlayerWarmUp() {
 
 }  // namespace
 
-int main(int argc, char** argv) {
-    OpenClosedStandardDescriptors();  // before anything opens a file or a connection
-    IntroOptions options;
-    std::string error;
-    const CommandLineRequest request = ReadIntroOptions(argc, argv, &options, &error);
-    if (request != CommandLineRequest::Run)
-        return AnswerCommandLine(request, {"quillmoor-intro", IntroUsageLine, IntroHelpText, IntroVersionLine}, error);
+bool PrepareDesktopShow(const DesktopSettings& settings) {
     StartPlatformClock();
     InstallQuitSignals();
     // A start later in the show needs the scene table: a hidden run of the whole
     // show, before anything is opened.
-    if (!options.startScene.empty() && !ChooseStartScene(options.startScene)) {
-        std::fprintf(stderr, "quillmoor-intro: no scene '%s' (a name or number as quillmoor-headless --scenes lists them)\n%s\n",
-                     options.startScene.c_str(), IntroUsageLine);
-        return 2;
-    }
-    if (options.startRefresh) ChooseStartRefresh(*options.startRefresh);
-    // The usage is good: the show is going to start.
-    if (options.warning) std::fprintf(stderr, "%s\n", IntroWarningLine);
+    if (!settings.startScene.empty() && !ChooseStartScene(settings.startScene)) return false;
+    if (settings.startRefresh) ChooseStartRefresh(*settings.startRefresh);
+    return true;
+}
+
+int RunDesktopShow(const DesktopSettings& settings) {
     SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");  // ours end the show with its releases
-    ChooseWindow(options.fullScreen, static_cast<int>(options.windowWidth), static_cast<int>(options.windowHeight));
-    ChooseSoundOutput(!options.mute, options.volume);
-    ChooseGentlePresentation(options.gentle);
+    ChooseWindow(settings.fullScreen, settings.windowWidth, settings.windowHeight);
+    ChooseSoundOutput(settings.sound, settings.volumePercent);
+    ChooseGentlePresentation(settings.gentle);
     // Every library that probes noisily starts here, while the only other threads
     // (the warm-up, the sound server's question) are ones that never write. They
     // start only once SDL video has: its start may fork, and a lock one of them
