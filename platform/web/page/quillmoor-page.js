@@ -15,6 +15,7 @@ var QuillmoorPage = {
     state: 'loading',  // loading, ready, starting, running, ended, failed
     scene: '',
     scenes: [],        // {name, refresh, musicFrame, at, skipped: refreshes skipped before it,
+                       //  lost: refreshes the show lost to being held back before it,
                        //  music: {position, row} the show read last (its cue's query), or null,
                        //  firstChange: {refresh, skipped, retracesSeen} of its first refresh with a new picture}
     console: [],
@@ -271,12 +272,12 @@ var QuillmoorPage = {
 
     message(text) { this.element('message').textContent = text; },
 
-    sceneStarted(name, refresh) {
+    sceneStarted(name, refresh, lost) {
         this.scene = name;
         this.scenes.push({name, refresh: refresh >= 0 ? refresh : (this.sampled ? this.sampled.number + 1 : 0),
                           musicFrame: QuillmoorMusic.musicFrame(), music: this.musicPosition(),
                           at: performance.now() - this.startedAt,
-                          skipped: this.skipped, clock: QuillmoorMusic.clockDetail()});
+                          skipped: this.skipped, lost, clock: QuillmoorMusic.clockDetail()});
     },
 
     // musicFrame: the music heard when the refresh's pulse started (the sample may come a little later).
