@@ -111,6 +111,21 @@ PictureScaler::PictureScaler(const ScalePlan& plan, PictureFormat format) : plan
     };
     build(columns_, plan.areaW, SourceWidth, plan.repeatX);
     build(lines_, plan.areaH, SourceLines, plan.repeatY);
+    // Most columns take one or two refresh columns: then each gets exactly two taps.
+    if (std::all_of(columns_.begin(), columns_.end(), [](const Taps& t) { return t.count <= 2; }))
+        for (const Taps& t : columns_) {
+            const Tap first = taps_[t.first], second = t.count == 2 ? taps_[t.first + 1] : Tap{first.source, 0};
+            pairs_.push_back({first.source, second.source, first.weight, second.weight});
+        }
+    // Rows inside one display line's copies come out alike: each is computed once.
+    for (size_t r = 0; r < lines_.size(); ++r) {
+        bool same = r > 0 && lines_[r].count == lines_[r - 1].count;
+        for (uint32_t t = 0; same && t < lines_[r].count; ++t) {
+            const Tap a = taps_[lines_[r].first + t], b = taps_[lines_[r - 1].first + t];
+            same = a.source == b.source && a.weight == b.weight;
+        }
+        sameAsAbove_.push_back(same);
+    }
     bandRows_ = BandRows;
     const int rows = format_ == PictureFormat::Yuv420 ? YuvBottom(plan) - YuvTop(plan) : plan.areaH;
     bands_ = (rows + bandRows_ - 1) / bandRows_;
@@ -156,35 +171,53 @@ PlanarPicture PictureScaler::BlankPicture() const {
 }
 
 void PictureScaler::ScaleRow(const uint32_t* rgb, int areaRow, uint8_t* red, uint8_t* green, uint8_t* blue) const {
-    // The display lines under the row, blended: 255 * 4096 at most.
-    uint32_t line[3][SourceWidth] = {};
+    // The display lines under the row, blended, red, green and blue of each column
+    // side by side: 255 * 4096 at most.
+    uint32_t line[3 * SourceWidth] = {};
     const Taps& vertical = lines_[static_cast<size_t>(areaRow)];
     for (uint32_t t = 0; t < vertical.count; ++t) {
         const Tap tap = taps_[vertical.first + t];
         const uint32_t* source = rgb + static_cast<size_t>(tap.source) * SourceWidth;
         for (int c = 0; c < SourceWidth; ++c) {
-            line[0][c] += tap.weight * ((source[c] >> 16) & 255u);
-            line[1][c] += tap.weight * ((source[c] >> 8) & 255u);
-            line[2][c] += tap.weight * (source[c] & 255u);
+            line[3 * c] += tap.weight * ((source[c] >> 16) & 255u);
+            line[3 * c + 1] += tap.weight * ((source[c] >> 8) & 255u);
+            line[3 * c + 2] += tap.weight * (source[c] & 255u);
         }
     }
     std::memset(red, 0, static_cast<size_t>(plan_.width));
     std::memset(green, 0, static_cast<size_t>(plan_.width));
     std::memset(blue, 0, static_cast<size_t>(plan_.width));
+    red += plan_.areaX;
+    green += plan_.areaX;
+    blue += plan_.areaX;
     // Then the columns: 255 * 4096 * 4096 at most, under 2^32 with the rounding.
+    constexpr uint32_t Half = 1u << 23;
+    if (!pairs_.empty()) {
+        for (int x = 0; x < plan_.areaW; ++x) {
+            const ColumnPair pair = pairs_[static_cast<size_t>(x)];
+            const uint32_t* a = line + 3 * pair.first;
+            const uint32_t* b = line + 3 * pair.second;
+            red[x] = static_cast<uint8_t>((Half + pair.firstWeight * a[0] + pair.secondWeight * b[0]) >> 24);
+            green[x] = static_cast<uint8_t>((Half + pair.firstWeight * a[1] + pair.secondWeight * b[1]) >> 24);
+            blue[x] = static_cast<uint8_t>((Half + pair.firstWeight * a[2] + pair.secondWeight * b[2]) >> 24);
+        }
+        return;
+    }
     for (int x = 0; x < plan_.areaW; ++x) {
         const Taps& horizontal = columns_[static_cast<size_t>(x)];
-        uint32_t sum[3] = {1u << 23, 1u << 23, 1u << 23};
+        uint32_t sum[3] = {Half, Half, Half};
         for (uint32_t t = 0; t < horizontal.count; ++t) {
             const Tap tap = taps_[horizontal.first + t];
-            sum[0] += tap.weight * line[0][tap.source];
-            sum[1] += tap.weight * line[1][tap.source];
-            sum[2] += tap.weight * line[2][tap.source];
+            for (int c = 0; c < 3; ++c) sum[c] += tap.weight * line[3 * tap.source + c];
         }
-        red[plan_.areaX + x] = static_cast<uint8_t>(sum[0] >> 24);
-        green[plan_.areaX + x] = static_cast<uint8_t>(sum[1] >> 24);
-        blue[plan_.areaX + x] = static_cast<uint8_t>(sum[2] >> 24);
+        red[x] = static_cast<uint8_t>(sum[0] >> 24);
+        green[x] = static_cast<uint8_t>(sum[1] >> 24);
+        blue[x] = static_cast<uint8_t>(sum[2] >> 24);
     }
+}
+
+bool PictureScaler::SameAsRowAbove(int y) const {
+    return y > plan_.areaY && y < plan_.areaY + plan_.areaH && sameAsAbove_[static_cast<size_t>(y - plan_.areaY)];
 }
 
 void PictureScaler::ScaleBand(const uint32_t* rgb, PlanarPicture& out, int band) const {
@@ -195,8 +228,13 @@ void PictureScaler::ScaleBand(const uint32_t* rgb, PlanarPicture& out, int band)
     const int from = top + band * bandRows_, to = std::min(bottom, from + bandRows_);
     auto inArea = [&](int y) { return y >= plan_.areaY && y < end; };
     if (format_ == PictureFormat::RgbPlanes) {
-        for (int y = from; y < to; ++y)
+        for (int y = from; y < to; ++y) {
+            if (y > from && SameAsRowAbove(y)) {
+                for (int p = 0; p < 3; ++p) std::memcpy(out.Row(p, y), out.Row(p, y - 1), static_cast<size_t>(width));
+                continue;
+            }
             ScaleRow(rgb, y - plan_.areaY, out.Row(0, y), out.Row(1, y), out.Row(2, y));
+        }
         return;
     }
     if (!yuv) {
@@ -204,8 +242,12 @@ void PictureScaler::ScaleBand(const uint32_t* rgb, PlanarPicture& out, int band)
         std::vector<uint8_t> row(3 * static_cast<size_t>(width));
         const uint8_t *r = row.data(), *g = r + width, *b = g + width;
         for (int y = from; y < to; ++y) {
-            ScaleRow(rgb, y - plan_.areaY, row.data(), row.data() + width, row.data() + 2 * width);
             uint8_t* packed = out.Row(0, y);
+            if (y > from && SameAsRowAbove(y)) {
+                std::memcpy(packed, out.Row(0, y - 1), 4 * static_cast<size_t>(width));
+                continue;
+            }
+            ScaleRow(rgb, y - plan_.areaY, row.data(), row.data() + width, row.data() + 2 * width);
             for (int x = 0; x < width; ++x) {
                 packed[4 * x] = b[x];
                 packed[4 * x + 1] = g[x];
@@ -224,10 +266,14 @@ void PictureScaler::ScaleBand(const uint32_t* rgb, PlanarPicture& out, int band)
     auto red = [&](int y) { return rows.data() + rowBytes * static_cast<size_t>(y - first); };
     for (int y = first; y < last; ++y) {
         uint8_t* row = red(y);
-        if (inArea(y)) ScaleRow(rgb, y - plan_.areaY, row, row + width, row + 2 * width);
+        const bool copy = y > first && SameAsRowAbove(y);
+        if (copy) std::memcpy(row, red(y - 1), rowBytes);
+        else if (inArea(y)) ScaleRow(rgb, y - plan_.areaY, row, row + width, row + 2 * width);
         if (y < from || y >= to) continue;
         uint8_t* luma = out.Row(0, y);
-        for (int x = 0; x < width; ++x) luma[x] = Luma(row[x], row[width + x], row[2 * width + x]);
+        if (copy && y > from) std::memcpy(luma, out.Row(0, y - 1), static_cast<size_t>(width));
+        else
+            for (int x = 0; x < width; ++x) luma[x] = Luma(row[x], row[width + x], row[2 * width + x]);
     }
     static constexpr int RowWeight[4] = {1, 3, 3, 1};
     for (int y = from; y < to; y += 2) {

@@ -73,12 +73,21 @@ private:
     struct Taps {
         uint32_t first, count;  // in taps_
     };
+    // Two taps of a column, the second of weight 0 where it has one.
+    struct ColumnPair {
+        uint16_t first, second;
+        uint16_t firstWeight, secondWeight;
+    };
     // One output row of the area as 8-bit red, green, blue, bars included.
     void ScaleRow(const uint32_t* rgb, int areaRow, uint8_t* red, uint8_t* green, uint8_t* blue) const;
+    // Output row y (of the whole picture) has the same weights as the one above it.
+    bool SameAsRowAbove(int y) const;
 
     ScalePlan plan_;
     PictureFormat format_;
     int bandRows_ = 0, bands_ = 0;
     std::vector<Taps> columns_, lines_;  // of each area column and row
     std::vector<Tap> taps_;
+    std::vector<ColumnPair> pairs_;  // of each area column, when none has more than two taps
+    std::vector<bool> sameAsAbove_;  // of each area row
 };
