@@ -193,13 +193,20 @@ void PictureScaler::ScaleRow(const uint32_t* rgb, int areaRow, uint8_t* red, uin
     // Then the columns: 255 * 4096 * 4096 at most, under 2^32 with the rounding.
     constexpr uint32_t Half = 1u << 23;
     if (!pairs_.empty()) {
-        for (int x = 0; x < plan_.areaW; ++x) {
-            const ColumnPair pair = pairs_[static_cast<size_t>(x)];
-            const uint32_t* a = line + 3 * pair.first;
-            const uint32_t* b = line + 3 * pair.second;
-            red[x] = static_cast<uint8_t>((Half + pair.firstWeight * a[0] + pair.secondWeight * b[0]) >> 24);
-            green[x] = static_cast<uint8_t>((Half + pair.firstWeight * a[1] + pair.secondWeight * b[1]) >> 24);
-            blue[x] = static_cast<uint8_t>((Half + pair.firstWeight * a[2] + pair.secondWeight * b[2]) >> 24);
+        // Byte stores may alias anything: the loop reads only locals and `line`.
+        const ColumnPair* pairs = pairs_.data();
+        const int areaW = plan_.areaW;
+        uint8_t* __restrict r = red;
+        uint8_t* __restrict g = green;
+        uint8_t* __restrict b = blue;
+        for (int x = 0; x < areaW; ++x) {
+            const ColumnPair pair = pairs[x];
+            const uint32_t* first = line + 3 * pair.first;
+            const uint32_t* second = line + 3 * pair.second;
+            const uint32_t w1 = pair.firstWeight, w2 = pair.secondWeight;
+            r[x] = static_cast<uint8_t>((Half + w1 * first[0] + w2 * second[0]) >> 24);
+            g[x] = static_cast<uint8_t>((Half + w1 * first[1] + w2 * second[1]) >> 24);
+            b[x] = static_cast<uint8_t>((Half + w1 * first[2] + w2 * second[2]) >> 24);
         }
         return;
     }
