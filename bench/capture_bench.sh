@@ -12,7 +12,9 @@
 #  2. the peak memory of each codec at 1440x1080 and at the largest size it
 #     accepts, over a stretch of 80 refreshes (enough to fill every encoder's
 #     lookahead).
-# Times are of one run each, taken in turn; the machine's load is printed with them.
+# Times are of one run each, taken in turn; the machine's load (the last minute's,
+# as each row ends) is printed with them: on a shared machine the CPU times are the
+# steadier figures.
 #
 #   bench/capture_bench.sh [--before OLD_BUILD_DIR] [BUILD_DIR]   (default build/release)
 set -euo pipefail
@@ -34,9 +36,9 @@ step() {  # label: the figures of the command timed last, as a line of their own
   tail -n 1 "$work/times" | awk -v l="$1" '{ printf "    %-32s %8.1f %8.1f %9.0f\n", l, $1, $2, $3 / 1024 }'; }
 row() {  # kind, who (capture, older, user), label, file: the commands timed since the last row, added up
   local kind=$1 who=$2 label=$3 file=$4
-  awk -v l="$kind: $label" -v b="$(stat -c %s "$file")" '
+  awk -v l="$kind: $label" -v b="$(stat -c %s "$file")" -v load="$(cut -d' ' -f1 /proc/loadavg)" '
     { w += $1; c += $2; if ($3 > m) m = $3 }
-    END { printf "  %-34s %8.1f %8.1f %9.0f %9.1f\n", l, w, c, m / 1024, b / 1e6 }' "$work/times"
+    END { printf "  %-34s %8.1f %8.1f %9.0f %9.1f %6s\n", l, w, c, m / 1024, b / 1e6, load }' "$work/times"
   awk -v k="$kind" -v who="$who" '{ w += $1; c += $2 } END { print k, who, w, c }' "$work/times" >>"$work/summary"
   : >"$work/times"; rm -f "$file"
 }
@@ -61,7 +63,7 @@ user_way() {  # kind, file
 }
 
 echo "quillmoor-capture, whole show at 1440x1080, native rate, on $(nproc) cores; load: $(uptime | sed 's/.*load average: //')"
-printf '  %-34s %8s %8s %9s %9s\n' "" "wall s" "CPU s" "peak MB" "file MB"
+printf '  %-34s %8s %8s %9s %9s %6s\n' "" "wall s" "CPU s" "peak MB" "file MB" "load"
 : >"$work/times" && : >"$work/summary"
 # x264 alone: the frames of the lossless export (kept for it) as yuv420p through a pipe.
 x264_alone() {
