@@ -5,7 +5,8 @@
 #     size, beside the user's own way to the same file (quillmoor-headless writing
 #     every refresh as PNG and the music as WAV, then the ffmpeg command line with
 #     the same codecs, settings and scaling), each of its two steps on a line of
-#     its own, and beside an older build's capture when one is given; for H.264,
+#     its own (for H.264 also what its ffmpeg spends decoding and scaling the PNGs,
+#     to no file), and beside an older build's capture when one is given; for H.264,
 #     x264 alone with the same settings on the already scaled frames (the lossless
 #     export's, converted to yuv420p by another ffmpeg through a pipe; the time is
 #     the encoding ffmpeg's), the bound no way of feeding x264 gets under;
@@ -49,6 +50,11 @@ x264="level=4.2:vbv-maxrate=62500:vbv-bufsize=78125:ref=5"  # as the capture set
 user_way() {  # kind, file
   rm -rf "$work/png" && timed "$headless" --png-dir "$work/png" --every 1 --wav "$work/music.wav"
   step "headless PNGs and WAV"
+  if [ "$1" = compact ]; then  # what its ffmpeg spends before x264: not part of the sum
+    timed ffmpeg -v error -framerate "$rate" -i "$work/png/refresh-%06d.png" \
+      -vf "$enlarge:out_color_matrix=bt709:out_range=tv,format=yuv420p" -f null -
+    step "(its PNG decoding and scaling)" && sed -i '$d' "$work/times"
+  fi
   case $1 in
     lossless) timed ffmpeg -v error -y -framerate "$rate" -i "$work/png/refresh-%06d.png" -i "$work/music.wav" \
                 -vf "$enlarge,format=bgr0" -c:v ffv1 -level 3 -g 1 -slices 16 -slicecrc 1 -c:a flac "$2" ;;
