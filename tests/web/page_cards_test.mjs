@@ -101,8 +101,10 @@ async function titleCards() {
     check(progress.loaded === whole && progress.total === whole,
           'title card: the progress counts both programs and the music scripts, all loaded before the start',
           `${JSON.stringify(progress)}, files ${whole}`);
-    const worklet = await page.evaluate(`({node: !!QuillmoorMusic.node, state: QuillmoorMusic.context && QuillmoorMusic.context.state})`);
-    check(worklet.node, 'title card: the audio worklet is ready before the click', JSON.stringify(worklet));
+    const worklet = await page.evaluate(`({node: !!QuillmoorMusic.node, state: QuillmoorMusic.context && QuillmoorMusic.context.state,
+        madeAhead: QuillmoorMusic.madeAhead})`);
+    check(worklet.node && worklet.madeAhead, 'title card: the audio worklet is ready, the show\'s module made in it, before the click',
+          JSON.stringify(worklet));
 }
 
 // --- 2. the messages --------------------------------------------------------------
