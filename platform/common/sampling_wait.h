@@ -3,13 +3,12 @@
 // refresh on the way, at the first look at the clock after each pulse starts.
 // Where it wakes on the way depends on what the back end does with a sample:
 //
-//  - Only a changed picture (the window): it wakes once more, at the end of the
-//    next pulse (where a retrace wait's own deadline lies, so that wait wakes
+//  - Only a changed picture (the window, the page): it wakes once more, at the end
+//    of the next pulse (where a retrace wait's own deadline lies, so that wait wakes
 //    once), and only when the show ran since the last sample and the display
 //    differs from the picture last handed over: a cue wait before an unchanging
 //    picture sleeps straight to its deadline.
-//  - Every refresh (the page, which reports each one): it wakes at every pulse
-//    start on the way.
+//  - Every refresh: it wakes at every pulse start on the way.
 #pragma once
 #include <cstdint>
 

@@ -1,9 +1,11 @@
 // The show's clock and its sleeps on the page. Real time: the page's own clock
 // (performance.now()) from the show's start, and sleeps that give the page back to
-// the browser (Asyncify unwinds the show's stack and rewinds it on the wake), waking
-// at every pulse start on the way to sample the display (the shared sleep of
-// platform/common/sampling_wait.h). Test mode: the virtual clock. The retrace polls
-// and the cue pauses over these are the shared wait policy.
+// the browser (Asyncify unwinds the show's stack and rewinds it on the wake),
+// sampling the display on the way (the shared sleep of
+// platform/common/sampling_wait.h), waking for a pulse only when the show has drawn
+// a picture that differs from the one sampled last, as the window does. Test mode:
+// the virtual clock. The retrace polls and the cue pauses over these are the shared
+// wait policy.
 #include "platform/clock.h"
 #include "state/refresh_clock.h"
 #include "platform/common/refresh_latch.h"
@@ -18,12 +20,26 @@ namespace {
 
 double StartMs = -1;          // the page's clock at the show's first look at its own
 RefreshLatch DisplaySampled;  // the display is sampled once per refresh
+uint64_t WaitEnteredNs = 0;   // the show's clock when the show last gave the page its thread
 
 // The display samples Screen, the DAC and the scan-line value once per refresh, at
-// the first look at the clock after the refresh's pulse starts.
+// the first look at the clock after the refresh's pulse starts. The page sleeps
+// through pulses while the display still shows the refresh sampled last: the
+// refreshes of those pulses are that picture again, and are told to the page as
+// sampled, unchanged, so its records count every refresh. A pulse that started
+// while the show still ran, or while it had drawn a new picture that a late wake
+// kept from being sampled, is a refresh missed, as before.
 bool SampleIfDue(uint64_t now) {
-    uint64_t pulse = 0;
-    if (!DisplaySampled.Due(now, &pulse)) return false;
+    uint64_t pulse = 0, passed = 0;
+    if (!DisplaySampled.Due(now, &pulse, &passed)) return false;
+    if (passed > 1 && NewestRefreshShowsDisplay()) {
+        for (uint64_t slept = pulse - passed + 1; slept < pulse; ++slept) {
+            const uint64_t startNs = NsAtTicks(slept * TicksPerRefresh);
+            if (slept == 0 || startNs < WaitEnteredNs) continue;
+            WebRefreshSampled(static_cast<double>(RefreshOfPulse(slept)), static_cast<double>(now - startNs) / 1e6, 0,
+                              static_cast<double>(RetraceStartsSeen()));
+        }
+    }
     SampleNewestRefresh(pulse, now - NsAtTicks(pulse * TicksPerRefresh));
     return true;
 }
@@ -46,6 +62,7 @@ void PlatformWaitUntil(uint64_t deadline) {
         WebTestAdvanceTo(deadline);
         return;
     }
-    static constexpr SamplingSleep PageSleep{SampleIfDue, NewestRefreshShowsDisplay, SleepFromTo, nullptr, true};
+    static constexpr SamplingSleep PageSleep{SampleIfDue, NewestRefreshShowsDisplay, SleepFromTo, nullptr, false};
+    WaitEnteredNs = PlatformClockNs();
     SleepSampling(deadline, PageSleep);
 }

@@ -8,6 +8,7 @@ var QuillmoorTimer = {
     worker: null,
     pending: null,  // the wake of the sleep under way
     wakes: 0,       // for the page's tests: sleeps ended by the worker
+    fired: 0,       // for the page's measures: sleeps ended
 
     // Calls `wake` after at least `ms` milliseconds (0: once the page's events have run).
     after(ms, wake) {
@@ -27,7 +28,10 @@ var QuillmoorTimer = {
     fire() {
         const wake = this.pending;
         this.pending = null;
-        if (wake) wake();
+        if (wake) {
+            ++this.fired;
+            wake();
+        }
     },
 
     ensureWorker() {
