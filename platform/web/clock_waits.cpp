@@ -21,21 +21,23 @@ namespace {
 double StartMs = -1;          // the page's clock at the show's first look at its own
 RefreshLatch DisplaySampled;  // the display is sampled once per refresh
 uint64_t WaitEnteredNs = 0;   // the show's clock when the show last gave the page its thread
+uint64_t WakeWantedNs = 0;    // ... at which the sleep that ended last was to end
 
 // The display samples Screen, the DAC and the scan-line value once per refresh, at
 // the first look at the clock after the refresh's pulse starts. The page sleeps
 // through pulses while the display still shows the refresh sampled last: the
 // refreshes of those pulses are that picture again, and are told to the page as
 // sampled, unchanged, so its records count every refresh. A pulse that started
-// while the show still ran, or while it had drawn a new picture that a late wake
-// kept from being sampled, is a refresh missed, as before.
+// while the show still ran, after the sleep was to end (the page woke late: the
+// show may have missed its retrace), or while the show had drawn a new picture, is
+// a refresh missed, as before.
 bool SampleIfDue(uint64_t now) {
     uint64_t pulse = 0, passed = 0;
     if (!DisplaySampled.Due(now, &pulse, &passed)) return false;
     if (passed > 1 && NewestRefreshShowsDisplay()) {
         for (uint64_t slept = pulse - passed + 1; slept < pulse; ++slept) {
             const uint64_t startNs = NsAtTicks(slept * TicksPerRefresh);
-            if (slept == 0 || startNs < WaitEnteredNs) continue;
+            if (slept == 0 || startNs < WaitEnteredNs || startNs > WakeWantedNs) continue;
             WebRefreshSampled(static_cast<double>(RefreshOfPulse(slept)), static_cast<double>(now - startNs) / 1e6, 0,
                               static_cast<double>(RetraceStartsSeen()));
         }
@@ -45,7 +47,10 @@ bool SampleIfDue(uint64_t now) {
 }
 
 // The sleep gives the page back to the browser until the show's clock reaches `until`.
-void SleepFromTo(uint64_t now, uint64_t until) { WebSleepMs(static_cast<double>(until - now) / 1e6); }
+void SleepFromTo(uint64_t now, uint64_t until) {
+    WakeWantedNs = until;
+    WebSleepMs(static_cast<double>(until - now) / 1e6);
+}
 
 }  // namespace
 
@@ -63,6 +68,6 @@ void PlatformWaitUntil(uint64_t deadline) {
         return;
     }
     static constexpr SamplingSleep PageSleep{SampleIfDue, NewestRefreshShowsDisplay, SleepFromTo, nullptr, false};
-    WaitEnteredNs = PlatformClockNs();
+    WaitEnteredNs = WakeWantedNs = PlatformClockNs();
     SleepSampling(deadline, PageSleep);
 }
