@@ -12,6 +12,8 @@
 #include <vector>
 
 #include "music/cue_trace.h"
+#include "music/heard_follower.h"
+#include "music/hidden_music.h"
 #include "music/module_load.h"
 #include "music/module_open.h"
 #include "platform/player.h"
@@ -22,7 +24,7 @@
 #include "platform/sound_output.h"
 
 struct PlayedModule {
-    std::unique_ptr<openmpt::module> module;
+    std::unique_ptr<openmpt::module> module;  // the module rendered on the show's or the audio thread
     uint16_t channels = 0;
 };
 
@@ -42,10 +44,14 @@ uint64_t RenderedFrames = 0;  // frames rendered (or silence delivered) so far
 uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
 uint64_t AnswerChangesNs = 0; // when the last answer may first change (0: not known); show's thread
 StampRing Stamps;
+// A hidden replay: `Playing` is the module without its samples, and the heard one follows.
+HiddenMusic Hidden = HiddenMusic::Heard;
+HeardFollower Follower;
 
 // Renders `frames` frames into `out` (or discards them when out is null), leaving stamps.
 void RenderLocked(int16_t* out, uint32_t frames) {
     int16_t scratch[ChunkFrames * 2];
+    if (Playing && Follower.Following()) Follower.Follow(frames);  // cut into the same chunks there
     while (frames > 0) {
         const uint32_t n = frames < ChunkFrames ? frames : ChunkFrames;
         int16_t* dest = out ? out : scratch;
@@ -141,10 +147,14 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
     std::vector<char> bytes;
     LoadModuleFileOrFail(fileName, &bytes);
     auto played = std::make_unique<PlayedModule>();
+    std::unique_ptr<openmpt::module> heard;
     try {
         // The silent device's music is only counted: rendered to know which row
-        // is heard, then thrown away.
-        played->module = OpenModule(bytes, DeviceOpen ? ModuleUse::Heard : ModuleUse::CountedOnly, DiscardedLog());
+        // is heard, then thrown away; so is a hidden replay's, up to its target.
+        const bool counted = !DeviceOpen || Hidden != HiddenMusic::Heard;
+        played->module = OpenModule(bytes, counted ? ModuleUse::CountedOnly : ModuleUse::Heard, DiscardedLog());
+        if (DeviceOpen && Hidden == HiddenMusic::UntilTarget)
+            heard = OpenModule(bytes, ModuleUse::Heard, DiscardedLog());
     } catch (const std::exception&) {
         PlayerFail(PlayerErrorText[15]);
     }
@@ -152,6 +162,7 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
     {
         std::lock_guard<std::mutex> guard(Lock);
         Volume = 64;
+        if (heard) Follower.Start(std::move(heard), MixingRate, ChunkFrames);
         Playing = played.release();
         if (!DeviceOpen) {
             SilentStartNs = PlatformClockNs();
@@ -173,6 +184,7 @@ uint16_t EndModule(ModuleHandleType module) {
         std::lock_guard<std::mutex> guard(Lock);
         if (Playing == module) Playing = nullptr;
         Stamps.Clear();
+        Follower.Cancel();
     }
     delete module;  // outside the lock: the audio thread goes on with silence meanwhile
     return 0;
@@ -190,10 +202,25 @@ uint16_t ShutPlayer() {
         left = Playing;
         Playing = nullptr;
         Stamps.Clear();
+        Follower.Cancel();
     }
     delete left;
     PlatformSetRefreshWork(nullptr);
     Prepared = false;
     WriteTrace();
     return 0;
+}
+
+void PlayerSetHiddenMusic(HiddenMusic hidden) {
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        Hidden = hidden;
+        if (hidden != HiddenMusic::Heard || !Follower.Following()) return;
+    }
+    // The target: the heard module renders every chunk the counted one has, waited
+    // for without the lock (nothing renders meanwhile: the show's thread is here and
+    // no device plays a replay), and then takes over.
+    std::unique_ptr<openmpt::module> heard = Follower.Finish();
+    std::lock_guard<std::mutex> guard(Lock);
+    if (Playing && heard) Playing->module = std::move(heard);
 }

@@ -4,9 +4,13 @@ mergeInto(LibraryManager.library, {
     WebMusicOutputClose: function() { QuillmoorMusic.closeSound(); },
     WebMusicLoad: function(bytes, size, onDemand) {
         return Asyncify.handleSleep(function(wakeUp) {
-            QuillmoorMusic.load(HEAPU8.slice(bytes, bytes + size), onDemand !== 0).then(wakeUp, function() { wakeUp(-1); });
+            // A seek that starts the program afresh meanwhile leaves this run's wake unanswered.
+            var run = QuillmoorPage.runs;
+            var wake = function(channels) { if (QuillmoorPage.runs === run) wakeUp(channels); };
+            QuillmoorMusic.load(HEAPU8.slice(bytes, bytes + size), onDemand !== 0).then(wake, function() { wake(-1); });
         });
     },
+    WebMusicCueWorklet: function(bytes, size, frames) { QuillmoorMusic.cue(HEAPU8.slice(bytes, bytes + size), frames); },
     WebMusicRenderTo: function(frames) { QuillmoorMusic.renderTo(frames); },
     WebMusicHeardFrame: function() { return QuillmoorMusic.heardFrame(); },
     WebMusicSetVolume: function(volume) {

@@ -10,6 +10,9 @@ void WebMusicOutputClose();
 // Hands the module to libopenmpt (the worklet's, or with `onDemand` the page's own)
 // and waits for its verdict: the channel count, or -1 when it rejects the module.
 int WebMusicLoad(const char* bytes, int size, int onDemand);
+// A seek: hands the module to the worklet as well, without waiting, to render
+// `frames` frames out of hearing and play on from there at the show's next refresh.
+void WebMusicCueWorklet(const char* bytes, int size, double frames);
 // Renders on demand until `frames` frames since the load are done; each chunk's
 // stamp arrives through WebMusicStampArrived.
 void WebMusicRenderTo(double frames);

@@ -17,6 +17,7 @@ var QuillmoorMusic = {
     previous: null,     // the worklet's last stamp
     firstFrame: -1,     // the context frame the music started at
     lastHeard: 0,
+    cuedFrames: 0,      // a seek: the music's frame the worklet plays on from
     worstStampLateMs: -Infinity,  // how long after its frame was heard a stamp came in, at worst
 
     // Readies the sound before the viewer's click: an audio context (held suspended
@@ -110,6 +111,7 @@ var QuillmoorMusic = {
         this.toPlay = false;
         this.previous = null;
         this.firstFrame = -1;
+        this.cuedFrames = 0;
         if (onDemand) {
             if (!this.renderer) this.renderer = await (await import(this.moduleUrl || './quillmoor-music.js')).createRenderer(this.program);
             return this.renderer.load(bytes);
@@ -126,6 +128,21 @@ var QuillmoorMusic = {
             }, 5000);
         });
     },
+
+    // A seek: the worklet gets the module to render `frames` frames out of hearing
+    // and plays on from there at the show's next refresh ('loaded' sets toPlay).
+    cue(bytes, frames) {
+        if (!this.node) return;
+        this.previous = null;
+        this.firstFrame = -1;
+        this.cuedFrames = frames;
+        this.node.port.postMessage({type: 'load', bytes, skip: frames}, [bytes.buffer]);
+    },
+
+    // A pause: the sound stops where it is. A seek starts it again (resume).
+    suspend() { if (this.context) this.context.suspend().catch(() => {}); },
+
+    resume() { if (this.context && this.context.state === 'suspended') this.context.resume().catch(() => {}); },
 
     // The show's refresh after the load: the music starts with it. Started at the load
     // instead, it would run ahead of the show by however long the worklet's answer took
@@ -178,7 +195,7 @@ var QuillmoorMusic = {
 
     // For the page's own diagnostics: frames of the music heard so far (-1 before it starts).
     musicFrame() {
-        return this.worklet && this.firstFrame >= 0 ? Math.max(0, this.heardFrame() - this.firstFrame) : -1;
+        return this.worklet && this.firstFrame >= 0 ? Math.max(0, this.heardFrame() - this.firstFrame) + this.cuedFrames : -1;
     },
 
     post(message) { if (this.node) this.node.port.postMessage(message); },

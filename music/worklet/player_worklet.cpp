@@ -13,6 +13,7 @@
 #include "platform/player.h"
 #include "music/stamp_ring.h"
 #include "music/worklet/music_bridge.h"
+#include "music/worklet/player_seek.h"
 #include "platform/clock.h"
 
 struct PlayedModule {
@@ -23,6 +24,9 @@ namespace {
 
 bool Prepared = false;
 bool WorkletOpen = false;     // the audio worklet plays; otherwise the silent device
+bool OnDemand = true;         // the queries follow the music rendered on demand (the silent device, a replay)
+bool Replaying = false;       // the next module start belongs to a seek's replay
+uint64_t ReplayLiveNs = 0;    // ... which goes live at this time of the replay's clock
 PlayedModule* Playing = nullptr;
 uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
 StampRing Stamps;             // worklet: in the audio context's frames; silent: since the start
@@ -34,7 +38,7 @@ uint16_t ReadInfo(PlayerInfoRecord* info) {
     PlatformPlayerPolled(AnswerChangesNs);
     const uint64_t queryNs = PlatformClockNs();
     uint64_t heard = 0;
-    if (WorkletOpen) {
+    if (!OnDemand) {
         heard = static_cast<uint64_t>(WebMusicHeardFrame());
     } else {
         heard = SilentFramesSince(SilentStartNs);
@@ -83,13 +87,35 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
     std::vector<char> bytes;
     LoadModuleFileOrFail(fileName, &bytes);
     // Waits (outside the show's clock) for the library's verdict on the module.
-    const int channels = WebMusicLoad(bytes.data(), static_cast<int>(bytes.size()), WorkletOpen ? 0 : 1);
+    OnDemand = !WorkletOpen || Replaying;
+    const int channels = WebMusicLoad(bytes.data(), static_cast<int>(bytes.size()), OnDemand ? 1 : 0);
     if (channels < 0) PlayerFail(PlayerErrorText[15]);
     Playing = new PlayedModule{static_cast<uint16_t>(channels)};
     SilentStartNs = PlatformClockNs();
+    if (Replaying && WorkletOpen) {
+        // The frame heard at the replay's live time, counted as the on-demand music counts it.
+        const uint64_t span = ReplayLiveNs > SilentStartNs ? ReplayLiveNs - SilentStartNs : 0;
+        const auto frames = static_cast<uint64_t>(static_cast<unsigned __int128>(span) * 44100u / 1000000000u);
+        WebMusicCueWorklet(bytes.data(), static_cast<int>(bytes.size()), static_cast<double>(frames));
+    }
     Stamps.Restart(Stamp{0, 0, 0, 0});
     *module = Playing;
     return 0;
+}
+
+void WorkletPlayerReplayTo(uint64_t liveNs) {
+    Replaying = true;
+    ReplayLiveNs = liveNs;
+}
+
+void WorkletPlayerGoLive() {
+    Replaying = false;
+    if (!WorkletOpen || !OnDemand || !Playing) return;
+    // Until the worklet's first stamp comes, the answer is the music's place at the target.
+    const uint64_t heard = SilentFramesSince(SilentStartNs);
+    WebMusicRenderTo(static_cast<double>(heard));
+    Stamps.Restart(Stamps.For(heard));
+    OnDemand = false;
 }
 
 uint16_t ModuleChannelCount(ModuleHandleType module) { return module->channels; }

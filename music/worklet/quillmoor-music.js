@@ -130,7 +130,8 @@ export async function createRenderer(program) {
 
 // --- the audio worklet ---------------------------------------------------------
 // Messages in: {type: 'prepare', bytes} (the module made ahead of its load, while
-// the page's title card is up), {type: 'load', bytes}, {type: 'play'}, {type: 'volume', volume},
+// the page's title card is up), {type: 'load', bytes, skip} (skip: frames rendered
+// out of hearing first, for a seek; absent otherwise), {type: 'play'}, {type: 'volume', volume},
 // {type: 'stop'}. A loaded module plays only from the 'play' on (the page sends it
 // at the show's first refresh); until then the output is silent.
 // Messages out: {type: 'ready'} or {type: 'failed'} once libopenmpt is up;
@@ -159,6 +160,7 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
                 let channels = -1;
                 try {
                     channels = this.renderer.load(message.bytes);
+                    if (channels >= 0 && message.skip > 0) this.renderer.render(message.skip, null, null, () => {});
                 } catch (error) {
                     console.error('quillmoor-music: ' + error);
                 }

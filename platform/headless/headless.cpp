@@ -5,6 +5,7 @@
 #include <algorithm>
 
 #include "platform/clock.h"
+#include "music/hidden_music.h"
 #include "platform/common/heard_clock.h"
 #include "platform/common/key_events.h"
 #include "state/refresh_clock.h"
@@ -135,7 +136,10 @@ void PumpPullingOutput() {
 void OnPulse(uint64_t number) {
     ApplyKeysUpTo(VirtualClockNs());
     ApplyKeysAtRefresh(number);
-    if (number >= HiddenBefore) Replaying = false;
+    if (Replaying && number >= HiddenBefore) {
+        Replaying = false;
+        PlayerSetHiddenMusic(HiddenMusic::Heard);  // the music from here on is heard
+    }
     if (!Replaying && (RefreshObserver || ShownHook)) {
         SampleRefresh(Sample);
         if (RefreshObserver) RefreshObserver(number, Sample);
@@ -341,9 +345,11 @@ HeadlessRunResult HeadlessRunShow() {
             Releasing = false;
             HiddenBefore = seek.target;
             Replaying = true;
+            PlayerSetHiddenMusic(HiddenMusic::UntilTarget);
         }
     }
     Replaying = false;
+    PlayerSetHiddenMusic(HiddenMusic::Heard);
     result.console = Console;
     result.refreshes = HeadlessRefreshCount();
     result.endTimeNs = VirtualClockNs();

@@ -11,6 +11,7 @@
 #include <atomic>
 #include <ctime>
 
+#include "music/hidden_music.h"
 #include "platform/clock.h"
 #include "state/refresh_clock.h"
 #include "platform/common/sampling_wait.h"
@@ -59,6 +60,7 @@ namespace {
 // The replay has reached its target's pulse: the clock carries on from its virtual
 // time, the target is sampled at once, and the music goes on from there.
 void GoLive() {
+    PlayerSetHiddenMusic(HiddenMusic::Heard);  // the heard music catches up with the target first
     OriginNs = MonotonicNs() - ReplayLiveNs();
     ForgetDisplaySample();
     const uint64_t now = PlatformClockNs();

@@ -10,6 +10,7 @@
 #include <mutex>
 #include <optional>
 
+#include "music/hidden_music.h"
 #include "platform/common/show_replay.h"
 #include "platform/common/viewer_controls.h"
 #include "platform/common/virtual_clock.h"
@@ -125,6 +126,7 @@ void MakeSceneTable() {
     SceneObserver = RecordMark;
     TableRun = true;
     ReplayBegin(UINT32_MAX);  // never reached: the run goes to the show's end
+    PlayerSetHiddenMusic(HiddenMusic::Never);
     try {
         ShowMain();
     } catch (const TableRunEnd&) {
@@ -134,6 +136,7 @@ void MakeSceneTable() {
     TableRun = false;
     SceneObserver = previous;
     ReleaseAbandonedRun();
+    PlayerSetHiddenMusic(HiddenMusic::Heard);
 }
 
 // Where the next run starts: hidden up to `target`, then live, playing or paused.
@@ -143,6 +146,7 @@ void ReplayTo(uint64_t target, bool pausedAfter) {
     State.paused = pausedAfter;
     Paused = pausedAfter;
     ReplayBegin(target);
+    PlayerSetHiddenMusic(HiddenMusic::UntilTarget);
 }
 
 // Paused with no show running: the picture stays, the window answers; waits for

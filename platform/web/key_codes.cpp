@@ -1,5 +1,5 @@
 // DOM key codes name the physical key, like the PC's scan codes, so the table is
-// one name per code.
+// one name per code; the viewer's controls are keys by their DOM codes too.
 #include "platform/web/key_codes.h"
 
 #include <cstring>
@@ -44,4 +44,22 @@ uint8_t PcScanCodeForDomCode(const char* code) {
     for (const KeyName& key : Keys)
         if (std::strcmp(key.code, code) == 0) return key.scanCode;
     return 0;
+}
+
+std::optional<ViewerControl> ViewerControlForDomCode(const char* code, bool paused) {
+    static constexpr struct {
+        const char* code;
+        ViewerControl control;
+        bool onlyPaused;  // otherwise the show's key (Escape) or nobody's
+    } Controls[] = {
+        {"Space", ViewerControl::PauseResume, false}, {"ArrowRight", ViewerControl::Forward, false},
+        {"ArrowLeft", ViewerControl::Back, false},    {"PageDown", ViewerControl::NextScene, false},
+        {"PageUp", ViewerControl::SceneStart, false}, {"Home", ViewerControl::Home, false},
+        {"Period", ViewerControl::StepForward, true}, {"Comma", ViewerControl::StepBack, true},
+        {"Escape", ViewerControl::Escape, true},
+    };
+    if (code == nullptr) return std::nullopt;
+    for (const auto& key : Controls)
+        if (std::strcmp(key.code, code) == 0 && (paused || !key.onlyPaused)) return key.control;
+    return std::nullopt;
 }

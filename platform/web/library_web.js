@@ -6,6 +6,9 @@ mergeInto(LibraryManager.library, {
     WebHalt: function() {
         return Asyncify.handleSleep(function() {});
     },
+    WebHoldPaused: function() {
+        return Asyncify.handleSleep(function() { QuillmoorPage.heldPaused(); });
+    },
     WebNowMs: function() { return performance.now(); },
     WebGraphicsMode: function(on) { QuillmoorPage.graphicsMode(on !== 0); },
     WebConsoleLine: function(text) { QuillmoorPage.consoleLine(UTF8ToString(text)); },

@@ -11,7 +11,7 @@ import path from 'node:path';
 const [pageDir, bundleDir] = process.argv.slice(2);
 // In dependency order: a file's hash is taken after the names inside it are rewritten.
 const Hashed = ['libopenmpt.wasm', 'quillmoor.wasm', 'libopenmpt.worklet.js', 'quillmoor-music.js', 'page-scale.js',
-                'page-timer.js', 'page-loading.js', 'page-cards.js', 'page-offline.js', 'quillmoor.js', 'page.css',
+                'page-timer.js', 'page-loading.js', 'page-cards.js', 'scene-table.js', 'page-offline.js', 'quillmoor.js', 'page.css',
                 'favicon.svg'];
 const Kept = ['index.html', 'licences.html'];
 const Text = /\.(js|css|html|svg)$/;

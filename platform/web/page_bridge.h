@@ -9,6 +9,9 @@ extern "C" {
 void WebSleepMs(double ms);
 // Never returns: the show has ended and its thread stops here for good.
 void WebHalt();
+// Never returns: a paused seek has shown its target, and the show's thread stays
+// here until the page starts the program afresh for the next control.
+void WebHoldPaused();
 // The page's clock, milliseconds (performance.now()).
 double WebNowMs();
 // Graphics mode shows the picture, text mode takes it down for the console line.
@@ -22,7 +25,7 @@ void WebShowEnded(int status);
 // Milliseconds since 1970 / 10, the wall clock the slogan draw is seeded from.
 double WebWallCentiseconds();
 // A scene starts (for the page's state and its tests); refresh: the refreshes
-// sampled so far in the test mode, -1 in real time (the page counts them itself).
+// sampled so far in the test mode and in a seek's replay, -1 in real time (the page counts them itself).
 void WebSceneStarted(const char* name, double refresh);
 // Real time: refresh `number` was sampled for presentation, `lateMs` after its pulse
 // started; `changed` when it shows another picture than the refresh sampled before;
@@ -38,6 +41,10 @@ void WebTestRefreshHash(double number, const char* hash);
 // Called by the page:
 // A key event of the page, by its DOM code ("Escape", "KeyA", ...).
 void WebKeyEvent(const char* code, int pressed);
+// The viewer's controls: platform/web/viewer.cpp.
+int WebViewerControlOfKey(const char* code, int paused);
+const double* WebApplyViewerControl(int control, double shown, int paused, double seekTarget, const double* starts,
+                                    int count, double lastRefresh);
 // The newest sampled refresh as 320x400 RGBA pixels, when one came since the last
 // call; else null.
 const uint8_t* WebTakeNewestPicture();

@@ -10,6 +10,15 @@ if(NOT QUILLMOOR_ASSET_CONVERT OR NOT EXISTS "${QUILLMOOR_ASSET_CONVERT}")
     "(cmake --build --preset release --target asset-convert) and pass "
     "-DQUILLMOOR_ASSET_CONVERT=build/release/asset-convert, or run scripts/build-web.sh.")
 endif()
+# The native headless program lists where the scenes start, for the page's seek bar.
+get_filename_component(NATIVE_BUILD_DIR "${QUILLMOOR_ASSET_CONVERT}" DIRECTORY)
+set(QUILLMOOR_HEADLESS "${NATIVE_BUILD_DIR}/quillmoor-headless" CACHE FILEPATH
+  "The native quillmoor-headless program (scripts/build-web.sh builds it)")
+if(NOT EXISTS "${QUILLMOOR_HEADLESS}")
+  message(FATAL_ERROR "The web build needs the native quillmoor-headless program beside the asset converter: build it "
+    "first (cmake --build --preset release --target quillmoor-headless) or pass -DQUILLMOOR_HEADLESS=..., "
+    "or run scripts/build-web.sh.")
+endif()
 # Debian's Emscripten runs its JavaScript optimizer on the system's Node.js, which
 # finds Debian's acorn only through NODE_PATH.
 if(EXISTS /usr/share/nodejs/acorn)
@@ -34,7 +43,7 @@ file(GLOB PLATFORM_WEB CONFIGURE_DEPENDS platform/web/*.cpp)
 
 set(WEB_JS_LIBRARIES ${CMAKE_SOURCE_DIR}/platform/web/library_web.js ${CMAKE_SOURCE_DIR}/music/worklet/library_music.js)
 set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/music/worklet/music_page.js ${CMAKE_SOURCE_DIR}/platform/web/page/gentle-card.js
-  ${CMAKE_SOURCE_DIR}/platform/web/page/quillmoor-page.js)
+  ${CMAKE_SOURCE_DIR}/platform/web/page/page-viewer.js ${CMAKE_SOURCE_DIR}/platform/web/page/quillmoor-page.js)
 # The command line's strict number reader, for the test mode's seed.
 add_executable(quillmoor-web ${PLATFORM_WEB} ${CMAKE_SOURCE_DIR}/programs/common/command_line.cpp)
 target_include_directories(quillmoor-web PRIVATE ${CMAKE_SOURCE_DIR})
@@ -47,9 +56,9 @@ set(WEB_LINK_OPTIONS
   -sENVIRONMENT=web
   # The show's waits give the page back to the browser: Asyncify unwinds and rewinds the show's stack.
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
-  "-sASYNCIFY_IMPORTS=['WebSleepMs','WebHalt','WebMusicLoad']"
+  "-sASYNCIFY_IMPORTS=['WebSleepMs','WebHalt','WebHoldPaused','WebMusicLoad']"
   -sALLOW_MEMORY_GROWTH=1
-  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebSetGentle','_WebMusicStampArrived','_WebShowMusicPosition','_WebModuleBytes','_WebModuleSize']"
+  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebSetGentle','_WebMusicStampArrived','_WebShowMusicPosition','_WebViewerControlOfKey','_WebApplyViewerControl','_WebModuleBytes','_WebModuleSize']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']")
 foreach(library ${WEB_JS_LIBRARIES})
   list(APPEND WEB_LINK_OPTIONS "--js-library=${library}")
@@ -107,6 +116,12 @@ add_custom_command(
     ${LICENCE_TEXTS} ${CMAKE_SOURCE_DIR}/platform/web/licences
   DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/make_licences.mjs ${LICENCE_TEXTS} ${BUNDLED_LICENCES}
   COMMENT "Writing the page's licences")
+add_custom_command(
+  OUTPUT ${PAGE_DIR}/scene-table.js
+  COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/platform/web/make_scene_table.mjs ${QUILLMOOR_HEADLESS} ${PAGE_DIR}/scene-table.js
+  DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/make_scene_table.mjs ${QUILLMOOR_HEADLESS}
+  COMMENT "Writing the page's scene table")
+list(APPEND PAGE_OUTPUTS ${PAGE_DIR}/scene-table.js)
 add_custom_target(web-page ALL DEPENDS ${PAGE_OUTPUTS} ${PAGE_DIR}/licences.html quillmoor-web)
 
 # The bundle for any static host: content-hashed names and an offline copy (a service

@@ -1,16 +1,20 @@
 // The page's entry: started by the page once the viewer has clicked (and the sound
 // is up or known to be missing), or at once in the test mode. Arguments from the
 // page: "--test [SEED]" for the test mode, the seed read as strictly as the headless
-// program reads its --seed (a decimal number from 0 to 4294967295, digits only).
+// program reads its --seed (a decimal number from 0 to 4294967295, digits only);
+// "--seek REFRESH [--paused]" after a viewer's control (platform/web/web_viewer.h).
 #include <cstdint>
 #include <cstring>
 #include <string>
 
 #include "programs/common/command_line.h"
 
+#include "music/worklet/player_seek.h"
+#include "platform/common/show_replay.h"
 #include "platform/common/virtual_clock.h"
 #include "platform/web/page_bridge.h"
 #include "platform/web/web_mode.h"
+#include "platform/web/web_viewer.h"
 #include "state/scene_marks.h"
 #include "show/startup.h"
 
@@ -18,7 +22,8 @@ namespace {
 
 // The page shows which scene runs; its tests follow the show by it.
 void ReportScene(const char* name) {
-    WebSceneStarted(name, WebTestMode() ? static_cast<double>(VirtualRefreshesStarted()) : -1.0);
+    const bool virtualClock = WebTestMode() || ReplayActive();
+    WebSceneStarted(name, virtualClock ? static_cast<double>(VirtualRefreshesStarted()) : -1.0);
 }
 
 }  // namespace
@@ -31,6 +36,11 @@ int main(int argc, char** argv) {
             return 0;
         }
         WebStartTestMode(seed);
+    } else if (argc >= 3 && std::strcmp(argv[1], "--seek") == 0) {
+        uint32_t target = 0;
+        if (!ReadNumber(argv[2], 0, UINT32_MAX, &target)) return 0;  // the page gives only refresh numbers
+        WorkletPlayerReplayTo(SampleNsOfRefresh(target));
+        WebBeginSeek(target, argc >= 4 && std::strcmp(argv[3], "--paused") == 0);
     }
     SceneObserver = ReportScene;
     ShowMain();

@@ -4,6 +4,7 @@
 // the uninterrupted show's at the same refresh.
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -111,21 +112,27 @@ struct Reference {
     std::vector<int16_t> music;
 };
 
+// The sound output a run plays through (the exact one when nothing is set).
+using OutputSetup = std::function<void()>;
+
+Reference RunUninterrupted(const OutputSetup& output) {
+    Reference made;
+    TempDirectory dir;
+    HeadlessReset();
+    made.scenes = HeadlessSceneTable();
+    if (output) output();
+    HeadlessSetAudioObserver([&](const int16_t* s, uint32_t frames) { made.music.insert(made.music.end(), s, s + 2 * frames); });
+    HeadlessSetRefreshObserver([&](uint64_t, const Refresh& refresh) {
+        made.hash.push_back(RefreshHash(refresh));
+        made.framesAt.push_back(made.music.size() / 2);
+    });
+    HeadlessRunShow();
+    HeadlessReset();
+    return made;
+}
+
 const Reference& Uninterrupted() {
-    static const Reference reference = [] {
-        Reference made;
-        TempDirectory dir;
-        HeadlessReset();
-        made.scenes = HeadlessSceneTable();
-        HeadlessSetAudioObserver([&](const int16_t* s, uint32_t frames) { made.music.insert(made.music.end(), s, s + 2 * frames); });
-        HeadlessSetRefreshObserver([&](uint64_t, const Refresh& refresh) {
-            made.hash.push_back(RefreshHash(refresh));
-            made.framesAt.push_back(made.music.size() / 2);
-        });
-        HeadlessRunShow();
-        HeadlessReset();
-        return made;
-    }();
+    static const Reference reference = RunUninterrupted(nullptr);
     return reference;
 }
 
@@ -147,12 +154,14 @@ struct Viewed {
     std::vector<int16_t> music;
 };
 
-Viewed RunWithControls(std::vector<ScriptedControl> controls) {
+Viewed RunWithControls(std::vector<ScriptedControl> controls, const OutputSetup& output = nullptr) {
+    const SceneTable& scenes = Uninterrupted().scenes;  // made before this run's platform is set up
     Viewed viewed;
     TempDirectory dir;
     HeadlessReset();
+    if (output) output();
     HeadlessSetAudioObserver([&](const int16_t* s, uint32_t frames) { viewed.music.insert(viewed.music.end(), s, s + 2 * frames); });
-    HeadlessSetControlScript(std::move(controls), Uninterrupted().scenes, [&](uint64_t index, uint64_t number, const Refresh& refresh) {
+    HeadlessSetControlScript(std::move(controls), scenes, [&](uint64_t index, uint64_t number, const Refresh& refresh) {
         EXPECT_EQ(index, viewed.shown.size());
         viewed.shown.push_back({number, RefreshHash(refresh), viewed.music.size() / 2});
     });
@@ -165,8 +174,7 @@ Viewed RunWithControls(std::vector<ScriptedControl> controls) {
 // heard between two shown refreshes is the uninterrupted show's between them when
 // the show went on by one, nothing when it stood still or jumped: after a seek the
 // music goes on from exactly the target's moment.
-void ExpectUninterruptedPicturesAndMusic(const Viewed& viewed) {
-    const Reference& ref = Uninterrupted();
+void ExpectUninterruptedPicturesAndMusic(const Viewed& viewed, const Reference& ref = Uninterrupted()) {
     for (size_t i = 0; i < viewed.shown.size(); ++i) {
         const Shown& s = viewed.shown[i];
         ASSERT_LT(s.number, ref.hash.size());
@@ -232,6 +240,37 @@ TEST(ViewerScript, PauseStepSeekAndSceneJumpsShowTheUninterruptedShow) {
         EXPECT_EQ(viewed.shown[step.atShown + 1].number, step.shownNext) << "after the control at shown " << step.atShown;
     }
     ExpectUninterruptedPicturesAndMusic(viewed);
+}
+
+// A seek's replay renders the heard music on a thread of its own, in the chunks
+// the hidden run renders: on every sound output the music from each target on is
+// the uninterrupted show's there, sample by sample, up to the end.
+TEST(ViewerScript, SeeksOnEverySoundOutputGoOnWithTheUninterruptedMusic) {
+    struct Output {
+        const char* name;
+        OutputSetup open;
+    };
+    const Output outputs[] = {
+        {"a device buffer ahead", [] { HeadlessSetSoundOutput(true, 3000); }},
+        {"a pulling device", [] { HeadlessSetPullingOutput({}); }},
+        {"a pulling device that stalls before the first target",
+         [] { HeadlessSetPullingOutput({512, 2048, 1, 40000000000u, 500000000u}); }},
+    };
+    for (const Output& output : outputs) {
+        SCOPED_TRACE(output.name);
+        const Reference ref = RunUninterrupted(output.open);
+        ASSERT_FALSE(ref.hash.empty());
+        const uint64_t last = ref.hash.size() - 1;  // a pulling device's show ends a few refreshes later
+        const uint64_t sun = FindSceneStart(ref.scenes, "SunObjectScene").value_or(0);
+        const Viewed viewed = RunWithControls({{3, ViewerControl::SeekTo, sun + 50},
+                                               {60, ViewerControl::SeekTo, last - 300}},
+                                              output.open);
+        ASSERT_EQ(viewed.shown.size(), 4 + 57 + 301u);
+        EXPECT_EQ(viewed.shown[4].number, sun + 50);
+        EXPECT_EQ(viewed.shown.back().number, last);
+        ExpectUninterruptedPicturesAndMusic(viewed, ref);
+        EXPECT_GT(viewed.music.size(), 2 * 44100 * 4u) << "the music after the last target is compared";
+    }
 }
 
 TEST(ViewerScript, EscapeWhilePausedEndsAtOnceAndWhilePlayingIsTheShowsKey) {

@@ -1,6 +1,7 @@
 // The page's keys as PC scan codes: DOM codes name physical keys, so letters follow
 // the PC's rows, keypad and cursor keys share codes as on the PC, and keys the show
-// must not see (F11, the full-screen toggle; keys the PC lacks) have none.
+// must not see (F11, the full-screen toggle; keys the PC lacks) have none. The
+// viewer's control keys, some only while paused.
 #include <gtest/gtest.h>
 
 #include "platform/web/key_codes.h"
@@ -26,6 +27,32 @@ TEST(WebKeyCodes, KeysTheShowMustNotSeeHaveNoCode) {
     for (const char* code : {"F11", "MetaLeft", "ContextMenu", "escape", "", "KeyAA"})
         EXPECT_EQ(PcScanCodeForDomCode(code), 0) << code;
     EXPECT_EQ(PcScanCodeForDomCode(nullptr), 0);
+}
+
+TEST(WebKeyCodes, ViewerControlKeysAndWhenTheyAreControls) {
+    struct ControlCase {
+        const char* code;
+        std::optional<ViewerControl> playing, paused;
+    };
+    const ControlCase cases[] = {
+        {"Space", ViewerControl::PauseResume, ViewerControl::PauseResume},
+        {"ArrowRight", ViewerControl::Forward, ViewerControl::Forward},
+        {"ArrowLeft", ViewerControl::Back, ViewerControl::Back},
+        {"PageDown", ViewerControl::NextScene, ViewerControl::NextScene},
+        {"PageUp", ViewerControl::SceneStart, ViewerControl::SceneStart},
+        {"Home", ViewerControl::Home, ViewerControl::Home},
+        {"Period", std::nullopt, ViewerControl::StepForward},  // playing, the show's key
+        {"Comma", std::nullopt, ViewerControl::StepBack},
+        {"Escape", std::nullopt, ViewerControl::Escape},      // playing, the show's own Escape
+        {"KeyA", std::nullopt, std::nullopt},
+        {"NumpadDecimal", std::nullopt, std::nullopt},
+        {"space", std::nullopt, std::nullopt},
+    };
+    for (const ControlCase& key : cases) {
+        EXPECT_EQ(ViewerControlForDomCode(key.code, false), key.playing) << key.code;
+        EXPECT_EQ(ViewerControlForDomCode(key.code, true), key.paused) << key.code << " paused";
+    }
+    EXPECT_EQ(ViewerControlForDomCode(nullptr, true), std::nullopt);
 }
 
 }  // namespace

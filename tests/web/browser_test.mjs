@@ -9,7 +9,13 @@
 //  3. a whole real-time show ends by itself with a slogan in the console line;
 //  4. without audio worklets the page says so and plays silently on its own clock
 //     (and an Escape tap of no length ends it), and without WebAssembly it says so
-//     and offers no start.
+//     and offers no start;
+//  5. the viewer's controls: a pause holds the picture of the refresh it came on, a
+//     step, a step back and a scene key show exactly the headless refresh they go
+//     to, a resume plays on with the music heard from the matching place; a tap
+//     pauses and a swipe goes five seconds on; the bar, hidden while the show plays
+//     untouched, shows on a pointer move, names the scene under the pointer and
+//     seeks where it is clicked, exactly.
 // Usage: node browser_test.mjs --page DIR --headless PATH/quillmoor-headless [--shots DIR]
 import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
@@ -73,6 +79,10 @@ try {
     await wholeShow(pictures);
     await gentleSwitch();  // after the whole show, whose timing it must not disturb
     comparePictures(pictures);
+    const held = [];
+    await viewerKeys(held);
+    await viewerTouchAndBar(held);
+    compareHeldPictures(held);
 } catch (error) {
     check(false, 'the browser test ran to its end', error.stack || String(error));
 } finally {
@@ -367,5 +377,156 @@ function comparePictures(pictures) {
         check(seen.every(s => s.exact) && seen.some(s => s.lit > 0.01),
               `real time: ${p.name} shows the headless picture as far into the scene`,
               seen.map(s => s.detail).join('; '));
+    }
+}
+
+// --- 5. the viewer's controls ------------------------------------------------------
+// What the viewer sees: the refresh on screen, paused or not, a seek under way.
+function viewerState(page) {
+    return page.evaluate(`({sampled: quillmoor.sampled && quillmoor.sampled.number, paused: QuillmoorViewer.paused,
+        target: QuillmoorViewer.target, state: quillmoor.state})`);
+}
+
+// Presses and releases a key of the viewer's, then waits until the page shows where it went.
+async function viewerKey(page, code, key, keyCode) {
+    await page.key('rawKeyDown', code, key, keyCode);
+    await page.key('keyUp', code, key, keyCode);
+    return settled(page);
+}
+
+// The seek under way is presented (or there was none), and the page has sampled a refresh.
+async function settled(page) {
+    await page.waitFor('QuillmoorViewer.target < 0 && quillmoor.sampled', 20000, 'the seek to be presented');
+    return viewerState(page);
+}
+
+// The picture on the canvas while paused, with the refresh it is, for the exact comparison
+// (a seek's target), or to stay as it is (a pause of the live show, which keeps its picture).
+async function heldPicture(page, what, held, seek = true) {
+    const state = await viewerState(page);
+    const picture = await page.evaluate('quillmoor.picture()');
+    if (seek) held.push({what, refresh: state.sampled, rgba: picture.rgba});
+    return {...state, rgba: picture.rgba};
+}
+
+// The refresh on screen `seconds` after refresh `from`'s start (the rule's own arithmetic).
+function refreshAfterSeconds(from, seconds) {
+    return Math.min(nativeHashes.length - 1, Math.floor((from * TicksPerRefresh + seconds * DotClockHz) / TicksPerRefresh));
+}
+
+async function viewerKeys(held) {
+    const page = await startRealTime();
+    await page.waitFor(`quillmoor.scenes.some(s => s.name === 'EmblemSpinScene') &&
+                        quillmoor.sampled.number > quillmoor.scenes[1].refresh + 70`, 30000, 'a second into the emblem scene');
+    await viewerKey(page, 'Space', ' ', 32);
+    const paused = await heldPicture(page, 'the pause', held, false);
+    await new Promise(resolve => setTimeout(resolve, 700));
+    const later = await heldPicture(page, 'the pause, 0.7 s on', held, false);
+    const sound = await page.waitFor(`QuillmoorMusic.context && QuillmoorMusic.context.state === 'suspended' && 'suspended'`,
+                                     5000, 'the sound to stop').catch(() => 'not suspended');
+    check(paused.paused && later.paused && later.sampled === paused.sampled && later.rgba === paused.rgba &&
+          sound === 'suspended', 'viewer: Space pauses on the refresh shown, whose picture stays, and the sound stops',
+          `refresh ${paused.sampled}, 0.7 s later ${later.sampled}, the same picture: ${later.rgba === paused.rgba}, sound ${sound}`);
+    const step = await viewerKey(page, 'Period', '.', 190);
+    await heldPicture(page, 'a step', held);
+    const back = await viewerKey(page, 'Comma', ',', 188);
+    await heldPicture(page, 'a step back', held);
+    check(step.paused && step.sampled === paused.sampled + 1 && back.paused && back.sampled === paused.sampled,
+          'viewer: "." shows the next refresh and "," the one before, still paused', JSON.stringify({step, back}));
+    const next = nativeScenes.find(s => s.refresh > back.sampled);
+    const scene = await viewerKey(page, 'PageDown', 'PageDown', 34);
+    await heldPicture(page, `the start of ${next.name}`, held);
+    const replayed = await page.evaluate('quillmoor.scenes.map(s => s.name + "@" + s.refresh).join(", ")');
+    const wantedScenes = nativeScenes.filter(s => s.refresh <= next.refresh).map(s => `${s.name}@${s.refresh}`).join(', ');
+    check(scene.paused && scene.sampled === next.refresh && replayed === wantedScenes,
+          `viewer: Page Down goes to ${next.name}'s first refresh, its scenes replayed on the headless refreshes`,
+          `${JSON.stringify(scene)}; scenes ${replayed}; headless ${wantedScenes}`);
+    // Resumed: the next refresh and on, live; the music heard is the music at the refresh shown.
+    const resumed = await viewerKey(page, 'Space', ' ', 32);
+    await page.waitFor(`quillmoor.sampled.number > ${next.refresh + 140} && QuillmoorMusic.musicFrame() >= 0`, 20000,
+                       'two seconds of the show after the resume');
+    const playing = await page.evaluate(`({sampled: quillmoor.sampled, music: QuillmoorMusic.musicFrame(),
+        context: QuillmoorMusic.context.state})`);
+    const off = (playing.sampled.musicFrame - playing.sampled.number * FramesPerRefresh) / FramesPerRefresh;
+    check(!resumed.paused && resumed.sampled >= next.refresh + 1 && playing.context === 'running' && Math.abs(off) <= 3,
+          'viewer: Space resumes, the music heard within 3 refreshes of the refresh shown',
+          `${JSON.stringify(resumed)}; refresh ${playing.sampled.number}, music ${off.toFixed(2)} refreshes off`);
+    // Escape while paused ends the show at once, nothing printed.
+    await viewerKey(page, 'Space', ' ', 32);
+    await page.key('rawKeyDown', 'Escape', 'Escape', 27);
+    await page.key('keyUp', 'Escape', 'Escape', 27);
+    await page.waitFor(`quillmoor.state === 'ended'`, 5000, 'the end after Escape while paused');
+    const end = await page.evaluate('({status: quillmoor.exitStatus, console: quillmoor.console})');
+    check(end.status === 0 && end.console.length === 0, 'viewer: Escape while paused ends the show, nothing printed',
+          JSON.stringify(end));
+}
+
+async function viewerTouchAndBar(held) {
+    const page = await startRealTime();
+    await page.waitFor(`quillmoor.scenes.some(s => s.name === 'EmblemSpinScene')`, 30000, 'the emblem scene');
+    // The start button's click showed the bar for a moment; untouched since, it goes.
+    const barShown = `getComputedStyle(document.getElementById('bar')).opacity === '1'`;
+    const untouched = await page.waitFor(`getComputedStyle(document.getElementById('bar')).opacity === '0' && '0'`, 10000,
+                                         'the bar to go').catch(() => 'shown');
+    // A tap on the picture pauses.
+    const touch = async (type, x, y) => page.send('Input.dispatchTouchEvent',
+        {type, touchPoints: type === 'touchEnd' ? [] : [{x, y}]});
+    await touch('touchStart', 400, 300);
+    await touch('touchEnd', 400, 300);
+    const tapped = await settled(page);
+    const shown = await page.waitFor(barShown, 5000, 'the bar').catch(() => false);
+    check(untouched === '0' && tapped.paused && shown,
+          'viewer: the bar is hidden while the show plays untouched; a tap pauses and shows it',
+          `opacity ${untouched} before; ${JSON.stringify(tapped)}`);
+    // A swipe to the right: five seconds on, still paused.
+    await touch('touchStart', 200, 300);
+    for (const x of [300, 450, 600]) await touch('touchMove', x, 305);
+    await touch('touchEnd', 600, 305);
+    const swiped = await settled(page);
+    await heldPicture(page, 'a swipe', held);
+    const five = refreshAfterSeconds(tapped.sampled, 5);
+    check(swiped.paused && swiped.sampled === five, 'viewer: a swipe to the right goes five seconds on',
+          `${JSON.stringify(swiped)}, wanted refresh ${five}`);
+    // The bar: the scene under the pointer is named; a click seeks where it is.
+    const zoom = nativeScenes.find(s => s.name === 'ZoomScene');
+    const at = await page.evaluate(`(() => { const r = document.getElementById('seek').getBoundingClientRect();
+        const x = Math.round(r.left + r.width * ${zoom.refresh + 20} / QuillmoorSceneTable.lastRefresh);
+        return {x, y: Math.round(r.top + r.height / 2),
+                refresh: Math.round((x - r.left) / r.width * QuillmoorSceneTable.lastRefresh)}; })()`);
+    await page.send('Input.dispatchMouseEvent', {type: 'mouseMoved', x: at.x, y: at.y});
+    const named = await page.evaluate(`document.getElementById('seek-name').textContent`);
+    for (const type of ['mousePressed', 'mouseReleased'])
+        await page.send('Input.dispatchMouseEvent', {type, x: at.x, y: at.y, button: 'left', clickCount: 1});
+    const clicked = await settled(page);
+    const value = await page.evaluate(`Number(document.getElementById('seek').getAttribute('aria-valuenow'))`);
+    await heldPicture(page, 'a click on the bar', held);
+    const marks = await page.evaluate(`document.querySelectorAll('#seek-marks .seek-mark').length`);
+    const distinct = new Set(nativeScenes.map(s => s.refresh)).size;
+    check(/^ZoomScene/.test(named) && marks === distinct && clicked.paused && clicked.sampled === at.refresh &&
+          value === at.refresh,
+          'viewer: the bar marks every scene start, names the scene under the pointer and seeks where it is clicked',
+          `named "${named}", ${marks} marks of ${distinct}, ${JSON.stringify(clicked)}, bar at ${value}, clicked at ${at.refresh}`);
+    await page.key('rawKeyDown', 'Escape', 'Escape', 27);
+    await page.key('keyUp', 'Escape', 'Escape', 27);
+    await page.waitFor(`quillmoor.state === 'ended'`, 5000, 'the end after Escape while paused');
+}
+
+// Each picture held by a control is the headless refresh it says it is, in every pixel.
+function compareHeldPictures(held) {
+    if (!held.length) return;
+    const dir = path.join(work, 'held');
+    fs.mkdirSync(dir);
+    const refreshes = [...new Set(held.filter(h => h.refresh >= 0).map(h => h.refresh))];
+    runHeadless(['--png-dir', dir, ...refreshes.flatMap(n => ['--refresh', String(n)])]);
+    for (const h of held) {
+        const rgba = Buffer.from(h.rgba, 'base64');
+        const rgb = readRgbPng(path.join(dir, `refresh-${String(h.refresh).padStart(6, '0')}.png`)).rgb;
+        let equal = 0, lit = 0;
+        for (let i = 0, j = 0; i < rgba.length; i += 4, j += 3) {
+            if (rgba[i] === rgb[j] && rgba[i + 1] === rgb[j + 1] && rgba[i + 2] === rgb[j + 2]) ++equal;
+            if (rgba[i] | rgba[i + 1] | rgba[i + 2]) ++lit;
+        }
+        check(equal === 320 * 400 && lit > 0, `viewer: the picture after ${h.what} is headless refresh ${h.refresh}`,
+              `${(100 * equal / (320 * 400)).toFixed(2)} % of pixels equal, ${(100 * lit / (320 * 400)).toFixed(0)} % lit`);
     }
 }

@@ -289,15 +289,21 @@ async function sharpPixelsAndKeys() {
     await pictureAt([1920, 1080], 1280, '2d', true);
     await pictureAt([1280, 720], 960, '2d', true);
     const page = await pictureAt([1280, 720], 960, 'webgl');
-    // The browser's keys keep their default actions; Tab moves the focus to the bar's button.
-    await page.send('Input.dispatchKeyEvent', {type: 'rawKeyDown', code: 'Tab', key: 'Tab', windowsVirtualKeyCode: 9});
-    await page.send('Input.dispatchKeyEvent', {type: 'keyUp', code: 'Tab', key: 'Tab', windowsVirtualKeyCode: 9});
+    // The browser's keys keep their default actions; Tab moves the focus into the bar,
+    // through the pause button, the seek bar and the full-screen button in turn.
+    const focused = [];
+    for (let i = 0; i < 3; ++i) {
+        await page.send('Input.dispatchKeyEvent', {type: 'rawKeyDown', code: 'Tab', key: 'Tab', windowsVirtualKeyCode: 9});
+        await page.send('Input.dispatchKeyEvent', {type: 'keyUp', code: 'Tab', key: 'Tab', windowsVirtualKeyCode: 9});
+        focused.push(await page.evaluate('document.activeElement.id'));
+    }
     const focus = await page.waitFor(`document.activeElement.id !== 'fullscreen' ||
         getComputedStyle(document.getElementById('bar')).opacity === '1' &&
         ({id: document.activeElement.id, bar: getComputedStyle(document.getElementById('bar')).opacity})`, 5000, 'the bar')
         .catch(() => ({id: 'fullscreen', bar: 'not 1 after 5 s'}));
-    check(focus.id === 'fullscreen' && focus.bar === '1', 'keys: Tab reaches the full-screen button and shows the bar',
-          JSON.stringify(focus));
+    check(focused.join(' ') === 'pause seek fullscreen' && focus.id === 'fullscreen' && focus.bar === '1',
+          'keys: Tab reaches the pause button, the seek bar and the full-screen button, and shows the bar',
+          JSON.stringify({focused, focus}));
     const keys = [['F3', 'F3', 114, 0], ['KeyF', 'f', 70, 2], ['ArrowLeft', 'ArrowLeft', 37, 1], ['KeyL', 'l', 76, 4]];
     for (const [code, key, keyCode, modifiers] of keys) {
         await page.send('Input.dispatchKeyEvent', {type: 'rawKeyDown', code, key, windowsVirtualKeyCode: keyCode, modifiers});
@@ -306,7 +312,7 @@ async function sharpPixelsAndKeys() {
     await page.key('keyDown', 'Escape', 'Escape', 27);
     await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
     const seen = await page.evaluate('window.keysSeen');
-    const wanted = [['Tab', false], ['F3', false], ['KeyF', false], ['ArrowLeft', false], ['KeyL', false], ['Escape', true]];
+    const wanted = [['Tab', false], ['Tab', false], ['Tab', false], ['F3', false], ['KeyF', false], ['ArrowLeft', false], ['KeyL', false], ['Escape', true]];
     check(JSON.stringify(seen) === JSON.stringify(wanted),
           'keys: Tab, F3, Ctrl+F, Alt+Left, Meta+L keep the browser\'s action; the show takes Escape',
           JSON.stringify(seen));

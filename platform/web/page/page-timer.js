@@ -7,6 +7,7 @@
 var QuillmoorTimer = {
     worker: null,
     pending: null,  // the wake of the sleep under way
+    held: false,    // a pause holds the sleep under way: it wakes no more
     wakes: 0,       // for the page's tests: sleeps ended by the worker
     fired: 0,       // for the page's measures: sleeps ended
 
@@ -25,7 +26,22 @@ var QuillmoorTimer = {
         else setTimeout(() => this.channel.port2.postMessage(0), Math.ceil(ms));
     },
 
+    // A pause: the sleep under way is held; false when there is none to hold (the
+    // show waits for something else, such as its music's verdict).
+    hold() {
+        if (!this.pending) return false;
+        this.held = true;
+        return true;
+    },
+
+    // The program starts afresh: the wake of its last run must never come.
+    cancel() {
+        this.pending = null;
+        this.held = false;
+    },
+
     fire() {
+        if (this.held) return;
         const wake = this.pending;
         this.pending = null;
         if (wake) {

@@ -4,8 +4,8 @@
 // the keys, the messages and the end card. Runs before the program's own code (it
 // is the program's pre-js), so that a browser without WebAssembly, or a page opened
 // as a file, gets a message instead of a blank page. The cards, the scaling, the
-// loading and the sleeps are page-cards.js, page-scale.js, page-loading.js and
-// page-timer.js.
+// loading, the sleeps and the viewer's controls are page-cards.js, page-scale.js,
+// page-loading.js, page-timer.js and page-viewer.js.
 //
 // ?test[&seed=N] runs the test mode: at once, without sound, on the virtual clock;
 // the hash of every refresh and the scene starts are in window.quillmoor.test.
@@ -29,6 +29,8 @@ var QuillmoorPage = {
     runs: 0,             // shows started on this page (Watch again starts another)
     test: {enabled: false, seed: '0', hashes: [], done: false},
     wakeUp: null,
+    controlKeys: new Set(),  // the keys down that were taken as the viewer's controls
+    restarted: false,        // a seek started the program afresh: its target is not presented yet
 
     element(id) { return document.getElementById(id); },
 
@@ -49,6 +51,7 @@ var QuillmoorPage = {
         for (const name of ['fullscreenchange', 'webkitfullscreenchange']) document.addEventListener(name, () => this.fit());
         addEventListener('pointermove', () => this.pointerMoved());
         QuillmoorGentle.install();
+        QuillmoorViewer.install();
         this.fit();
         QuillmoorLoading.onProgress = () => {
             const {loaded, total} = QuillmoorLoading.progress();
@@ -150,6 +153,8 @@ var QuillmoorPage = {
         this.firstPictureAt = -1;
         this.test.hashes = [];
         this.test.done = false;
+        QuillmoorViewer.reset();
+        this.controlKeys.clear();
         this.run(this.test.enabled ? ['--test', this.test.seed] : []);
     },
 
@@ -161,6 +166,7 @@ var QuillmoorPage = {
             Asyncify.state = Asyncify.State.Normal;
             Asyncify.currData = null;
         }
+        QuillmoorTimer.cancel();
         ++this.runs;
         this.state = 'running';
         document.body.classList.add('running');
@@ -187,6 +193,7 @@ var QuillmoorPage = {
             this.pixels.set(HEAPU8.subarray(pixels, pixels + 320 * 400 * 4));
             this.painter.paint(this.pixels);
             this.presented = this.sampled;
+            if (this.presented) QuillmoorViewer.presented(this.presented.number);
             if (this.firstPictureAt < 0 && this.isNonBlack()) this.firstPictureAt = performance.now();
         }
     },
@@ -212,6 +219,12 @@ var QuillmoorPage = {
             return;
         }
         if (event.ctrlKey || event.metaKey || event.altKey) return;
+        // The viewer's control keys never reach the show, their releases neither.
+        if (!pressed && this.controlKeys.delete(event.code)) return;
+        if (pressed && QuillmoorViewer.key(event)) {
+            this.controlKeys.add(event.code);
+            return;
+        }
         if (event.code === 'Escape') event.preventDefault();
         const stack = stackSave();
         const code = stackAlloc(64);
@@ -274,7 +287,7 @@ var QuillmoorPage = {
 
     // musicFrame: the music heard when the refresh's pulse started (the sample may come a little later).
     refreshSampled(number, lateMs, changed, retracesSeen) {
-        QuillmoorMusic.refreshSampled();
+        if (!QuillmoorViewer.paused) QuillmoorMusic.refreshSampled();
         if (this.sampled && number > this.sampled.number + 1) this.skipped += number - this.sampled.number - 1;
         const scene = this.scenes[this.scenes.length - 1];
         if (changed && scene && !scene.firstChange && number >= scene.refresh)
@@ -282,10 +295,51 @@ var QuillmoorPage = {
         const heard = QuillmoorMusic.musicFrame();
         this.sampled = {number, musicFrame: heard < 0 ? -1 : Math.max(0, heard - Math.round(lateMs * 44.1)),
                         at: performance.now() - this.startedAt, skipped: this.skipped, retracesSeen};
+        // A seek's target that shows what the program's blank start shows is a black picture.
+        if (this.restarted && !changed) this.presentBlack();
+        this.restarted = false;
+        // A refresh after a seek's target: the target has been on the canvas, or never will be (a hidden tab).
+        if (number > QuillmoorViewer.target) QuillmoorViewer.presented(number);
+    },
+
+    presentBlack() {
+        for (let i = 0; i < this.pixels.length; i += 4) this.pixels.set([0, 0, 0, 255], i);
+        this.painter.paint(this.pixels);
+        this.presented = this.sampled;
+        QuillmoorViewer.presented(this.presented.number);
+    },
+
+    // A viewer's seek: the program afresh, as for Watch again, run hidden up to refresh
+    // `refresh` and on from there, or held on it when `paused`. The picture on the
+    // canvas stays until the target's comes; the sound stops until then.
+    restartAt(refresh, paused) {
+        if (this.state !== 'running') return;
+        QuillmoorMusic.post({type: 'stop'});
+        QuillmoorMusic.toPlay = false;
+        QuillmoorMusic.resume();
+        this.scenes = [];
+        this.console = [];
+        this.sampled = null;
+        this.skipped = 0;
+        this.restarted = true;
+        this.run(['--seek', String(refresh), ...(paused ? ['--paused'] : [])]);
+    },
+
+    // A paused seek shows its target: the program waits there for the next control, in silence.
+    heldPaused() { QuillmoorMusic.suspend(); },
+
+    // Escape while paused: the show ends at once, with nothing printed.
+    endHeld() {
+        QuillmoorTimer.cancel();
+        QuillmoorMusic.post({type: 'stop'});
+        if (QuillmoorMusic.renderer) QuillmoorMusic.renderer.stop();
+        this.graphicsMode(false);
+        this.ended(0);
     },
 
     ended(status) {
         this.state = 'ended';
+        QuillmoorViewer.reset();
         this.exitStatus = status;
         this.test.done = this.test.enabled;
         document.body.classList.remove('running');
