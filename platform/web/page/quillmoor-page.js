@@ -100,8 +100,19 @@ var QuillmoorPage = {
         if (this.presented) this.painter.paint(null);
     },
 
-    ready() {
-        if (this.state !== 'loading' || !this.programReady || !this.musicReady) return;
+    // Everything has loaded: with sound the worklet makes the show's module ahead, and
+    // the program's memory is kept as it is before any run (Watch again puts it
+    // back), so that the click has only the sound to start and the show to run.
+    async ready() {
+        if (this.state !== 'loading' || !this.programReady || !this.musicReady || this.readying) return;
+        this.readying = true;
+        if (!this.test.enabled) {
+            const at = _WebModuleBytes();
+            await QuillmoorMusic.prepareModule(HEAPU8.slice(at, at + _WebModuleSize()));
+            if (this.state !== 'loading') return;
+        }
+        this.startMemory = HEAPU8.slice();
+        this.startStack = stackSave();
         this.state = 'ready';
         this.readyAt = performance.now();
         if (this.test.enabled) {
@@ -150,10 +161,7 @@ var QuillmoorPage = {
     },
 
     run(args) {
-        if (this.runs === 0) {
-            this.startMemory = HEAPU8.slice();
-            this.startStack = stackSave();
-        } else {
+        if (this.runs > 0) {
             HEAPU8.set(this.startMemory);
             HEAPU8.fill(0, this.startMemory.length);
             stackRestore(this.startStack);
