@@ -2,9 +2,14 @@
 // from loading the page to the start button and from the click to the first picture
 // (on a throttled 2 Mbit/s link and unthrottled),
 // and the processor time Chromium's processes (all of them: browser, renderer,
-// audio, compositing) use per second of show in real time. Compare the last with
-// bench/measure/measure_cpu.sh, which measures the desktop program the same way.
+// audio, compositing) use per second of show in real time, with the page's wakes
+// (the show's sleeps that ended) and the renderer's context switches per second;
+// then, over the same stretch of show, the desktop program in a window of the same
+// size on a virtual display (Xvfb, SDL's dummy sound) measured the same way, with
+// the X server's share, and the ratio of the two.
 // Usage: node bench/web_page_bench.mjs [build/web/page] [seconds of show, default 30]
+//        [desktop program, default build/release/quillmoor-intro]
+import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -15,6 +20,7 @@ import {serveDirectory} from '../tests/web/static_server.mjs';
 
 const page = path.resolve(process.argv[2] || 'build/web/page');
 const seconds = Number(process.argv[3] || 30);
+const desktop = path.resolve(process.argv[4] || 'build/release/quillmoor-intro');
 
 let rawTotal = 0, gzipTotal = 0;
 console.log('page files (raw bytes, gzip -9 bytes):');
@@ -60,6 +66,65 @@ function treeTicks(root) {
     return byType;
 }
 const total = byType => Object.values(byType).reduce((a, b) => a + b, 0);
+// Context switches (voluntary and not) of all threads of process `pid`.
+function threadSwitches(pid) {
+    let n = 0;
+    try {
+        for (const task of fs.readdirSync(`/proc/${pid}/task`)) {
+            const status = fs.readFileSync(`/proc/${pid}/task/${task}/status`, 'utf8');
+            for (const m of status.matchAll(/^(?:non)?voluntary_ctxt_switches:\s+(\d+)$/gm)) n += Number(m[1]);
+        }
+    } catch { /* gone meanwhile */ }
+    return n;
+}
+// ... of all processes of `type` under `root`.
+function switchesOf(root, type) {
+    let n = 0;
+    for (const entry of fs.readdirSync('/proc'))
+        if (/^\d+$/.test(entry) && processType(entry) === type && inTree(root, Number(entry))) n += threadSwitches(entry);
+    return n;
+}
+function inTree(root, pid) {
+    for (let p = pid; p > 1;) {
+        if (p === root) return true;
+        try { p = Number(fs.readFileSync(`/proc/${p}/stat`, 'utf8').replace(/^.*\) /, '').split(' ')[1]); } catch { return false; }
+    }
+    return false;
+}
+const ticksOf = pid => {
+    const fields = fs.readFileSync(`/proc/${pid}/stat`, 'utf8').replace(/^.*\) /, '').split(' ');
+    return Number(fields[11]) + Number(fields[12]);
+};
+const sleep = ms => new Promise(resolve => setTimeout(resolve, ms));
+
+// The desktop program over the same stretch of show: `skip` seconds in, then
+// `seconds` measured; its own and the X server's processor time per second.
+async function desktopRun(skip) {
+    const dir = fs.mkdtempSync(path.join(os.tmpdir(), 'quillmoor-bench-'));
+    const displayFile = path.join(dir, 'display');
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1024x768x24', '-nolisten', 'tcp', '-noreset'],
+                       {stdio: ['ignore', 'ignore', 'ignore', fs.openSync(displayFile, 'w')]});
+    try {
+        for (let i = 0; i < 100 && !(fs.existsSync(displayFile) && fs.readFileSync(displayFile, 'utf8').trim()); ++i) await sleep(100);
+        const display = ':' + fs.readFileSync(displayFile, 'utf8').trim();
+        const env = {...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy'};
+        delete env.WAYLAND_DISPLAY;
+        delete env.SDL_VIDEODRIVER;
+        const show = spawn(desktop, ['--window', '1024x768', '--no-warning'], {cwd: dir, env, stdio: 'ignore'});
+        await sleep(skip * 1000);
+        const before = {show: ticksOf(show.pid), x: ticksOf(xvfb.pid), switches: threadSwitches(show.pid), at: Date.now()};
+        await sleep(seconds * 1000);
+        const after = {show: ticksOf(show.pid), x: ticksOf(xvfb.pid), switches: threadSwitches(show.pid), at: Date.now()};
+        show.kill('SIGTERM');
+        await new Promise(resolve => show.on('exit', resolve));
+        const elapsed = (after.at - before.at) / 1000;
+        return {elapsed, show: (after.show - before.show) / ticksPerSecond / elapsed,
+                x: (after.x - before.x) / ticksPerSecond / elapsed, switches: (after.switches - before.switches) / elapsed};
+    } finally {
+        xvfb.kill('SIGTERM');
+        fs.rmSync(dir, {recursive: true, force: true});
+    }
+}
 
 const server = await serveDirectory(page);
 const browser = await launchBrowser();
@@ -86,18 +151,36 @@ try {
     await tab.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 60000, 'the start button');
     await tab.click('#start');
     await tab.waitFor('quillmoor.firstPictureAt > 0', 30000, 'the first picture');
-    await new Promise(resolve => setTimeout(resolve, 3000));  // past the start-up
-    const before = treeTicks(browser.child.pid), start = Date.now();
-    await new Promise(resolve => setTimeout(resolve, seconds * 1000));
-    const after = treeTicks(browser.child.pid), elapsed = (Date.now() - start) / 1000;
+    await sleep(3000);  // past the start-up
+    const skip = await tab.evaluate('(performance.now() - quillmoor.startedAt) / 1000');
+    const wakes = () => tab.evaluate('QuillmoorTimer.fired');
+    const before = treeTicks(browser.child.pid), wakesBefore = await wakes(), start = Date.now();
+    const switchesBefore = switchesOf(browser.child.pid, 'renderer');
+    await sleep(seconds * 1000);
+    const after = treeTicks(browser.child.pid), wakesAfter = await wakes(), elapsed = (Date.now() - start) / 1000;
+    const switchesAfter = switchesOf(browser.child.pid, 'renderer');
     const used = (total(after) - total(before)) / ticksPerSecond;
     const state = await tab.evaluate('({scene: quillmoor.scene, warnings: quillmoor.warnings})');
-    console.log(`Chromium (headless, software compositing), ${elapsed.toFixed(1)} s of show up to ${state.scene}` +
+    await tab.key('keyDown', 'Escape', 'Escape', 27);
+    console.log(`Chromium (headless, software compositing), ${elapsed.toFixed(1)} s of show from ${skip.toFixed(1)} s up to ${state.scene}` +
                 `${state.warnings.length ? ' (' + state.warnings.join('; ') + ')' : ''}:`);
     console.log(`CPU seconds per second of show: ${(used / elapsed).toFixed(4)} (user + system, all of Chromium's processes, ` +
                 `${os.cpus().length} cores)`);
     for (const type of Object.keys(after).sort())
         console.log(`  ${type.padEnd(34)} ${((after[type] - (before[type] || 0)) / ticksPerSecond / elapsed).toFixed(4)}`);
+    console.log(`page wakes (the show's sleeps ended) per second: ${((wakesAfter - wakesBefore) / elapsed).toFixed(1)}; ` +
+                `renderer context switches per second: ${((switchesAfter - switchesBefore) / elapsed).toFixed(0)}`);
+    if (fs.existsSync(desktop)) {
+        const d = await desktopRun(skip);
+        console.log(`desktop program (${path.relative(process.cwd(), desktop)}, 1024x768 window on Xvfb, SDL's dummy sound), ` +
+                    `the same ${d.elapsed.toFixed(1)} s of show:`);
+        console.log(`CPU seconds per second of show: ${d.show.toFixed(4)} program, ${d.x.toFixed(4)} X server, ` +
+                    `${(d.show + d.x).toFixed(4)} both; context switches per second: ${d.switches.toFixed(0)}`);
+        console.log(`browser / desktop: ${(used / elapsed / (d.show + d.x)).toFixed(2)} times (program and X server), ` +
+                    `${(used / elapsed / d.show).toFixed(2)} times (program alone)`);
+    } else {
+        console.log(`no desktop program at ${desktop}: build it (cmake --build --preset release) to measure it beside the page`);
+    }
 } finally {
     await browser.close();
     await server.close();

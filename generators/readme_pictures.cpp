@@ -140,8 +140,8 @@ int main(int argc, char** argv) {
         const int sheetWidth = Gap + SheetColumns * (TileWidth + Gap), sheetHeight = Gap + rows * (TileHeight + Gap);
         std::vector<uint32_t> sheet(static_cast<size_t>(sheetWidth) * static_cast<size_t>(sheetHeight),
                                     SheetBackground);
-        PictureScaler tiles(PlanScale(TileWidth, TileHeight));
-        PictureScaler frames(PlanScale(PreviewWidth, PreviewHeight));
+        PictureScaler tiles(PlanScale(TileWidth, TileHeight), PictureFormat::RgbPlanes);
+        PictureScaler frames(PlanScale(PreviewWidth, PreviewHeight), PictureFormat::Bgra);  // the preview encoder's layout
         PlanarPicture tile = tiles.BlankPicture();
         std::vector<PlanarPicture> previewFrames;
         std::vector<uint32_t> rgb(RefreshPixels);

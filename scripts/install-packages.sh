@@ -7,8 +7,9 @@
 set -euo pipefail
 
 play_packages=(build-essential cmake ninja-build pkg-config libsdl2-dev libx11-dev libpulse-dev libopenmpt-dev libpng-dev)
-# Emscripten for the page (it brings Node.js, which also runs the page's tests).
-web_packages=(emscripten node-acorn zip)
+# Emscripten for the page (it brings Node.js, which also runs the page's tests), Binaryen
+# and terser to make the page small.
+web_packages=(emscripten binaryen node-acorn terser zip)
 # Chromium for the browser test; exFAT through FUSE for the capture test on a file
 # system without hard links; the ffmpeg command line for the capture benchmark.
 test_packages=(chromium googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool strace imagemagick x11-utils libxext-dev xmp openmpt123 sox

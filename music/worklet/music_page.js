@@ -11,6 +11,8 @@ var QuillmoorMusic = {
     worklet: false,     // the worklet plays the music
     problem: '',        // why there is no sound, for the page's message
     pendingLoad: null,  // resolves with the worklet's verdict on the module
+    pendingPrepare: null,  // ... on the module made ahead of its load
+    madeAhead: false,   // the worklet holds the show's module, made ahead of its load
     toPlay: false,      // a module is loaded in the worklet and waits for the show's first refresh
     previous: null,     // the worklet's last stamp
     firstFrame: -1,     // the context frame the music started at
@@ -46,6 +48,20 @@ var QuillmoorMusic = {
         }
     },
 
+    // Makes the module from `bytes` in the worklet ahead of the show's load, which
+    // then takes it at once (libopenmpt's first module costs tens of milliseconds,
+    // which would otherwise come between the click and the first picture). Resolves
+    // either way: a module not made ahead is made by the load itself.
+    async prepareModule(bytes) {
+        const node = this.node;
+        if (!node) return;
+        await QuillmoorMusic.within(5000, new Promise(resolve => {
+            this.pendingPrepare = resolve;
+            node.port.postMessage({type: 'prepare', bytes}, [bytes.buffer]);
+        }), 'the music library did not make the module in time').catch(() => {});
+        this.pendingPrepare = null;
+    },
+
     // Starts the readied sound; must be called inside the viewer's click (the resume
     // is asked for at once). Resolves either way.
     async startSound() {
@@ -72,7 +88,10 @@ var QuillmoorMusic = {
     },
 
     fromWorklet(message) {
-        if (message.type === 'loaded') {
+        if (message.type === 'prepared') {
+            this.madeAhead = message.channels >= 0;
+            if (this.pendingPrepare) this.pendingPrepare(message.channels);
+        } else if (message.type === 'loaded') {
             this.toPlay = message.channels >= 0;
             if (this.pendingLoad) this.pendingLoad(message.channels);
             this.pendingLoad = null;

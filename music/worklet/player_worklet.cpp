@@ -31,8 +31,12 @@ PlayedModule* Playing = nullptr;
 uint64_t SilentStartNs = 0;   // silent device: the clock at frame 0
 StampRing Stamps;             // worklet: in the audio context's frames; silent: since the start
 
+constexpr uint64_t FramesPerSecond = 44100;  // the worklet's context rate, as the stamps count
+uint64_t AnswerChangesNs = 0;  // the show's clock before which the last answer cannot change; 0: not known
+
 uint16_t ReadInfo(PlayerInfoRecord* info) {
-    PlatformPlayerPolled(0);  // the page's stamps come from the worklet: when they change is not known here
+    PlatformPlayerPolled(AnswerChangesNs);
+    const uint64_t queryNs = PlatformClockNs();
     uint64_t heard = 0;
     if (!OnDemand) {
         heard = static_cast<uint64_t>(WebMusicHeardFrame());
@@ -41,6 +45,12 @@ uint16_t ReadInfo(PlayerInfoRecord* info) {
         if (Playing) WebMusicRenderTo(static_cast<double>(heard));
     }
     FillPlayerInfo(info, Stamps.For(heard));
+    // The worklet renders ahead of what is heard and its stamps say where the row
+    // next changes, so a cue wait sleeps until then rather than polling every
+    // millisecond. Rendering on demand renders nothing ahead: it cannot tell (and
+    // the test mode answers query for query as the headless program does).
+    const uint64_t unchanged = WorkletOpen ? Stamps.FramesUnchanged(heard, FramesPerSecond / 1000) : 0;
+    AnswerChangesNs = unchanged == 0 ? 0 : queryNs + (unchanged * 1000000000u + FramesPerSecond - 1) / FramesPerSecond;
     return 0;
 }
 

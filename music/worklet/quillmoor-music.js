@@ -14,26 +14,53 @@ export class MusicRenderer {
     constructor(lib) {
         this.lib = lib;
         this.module = 0;
+        this.spare = null;  // {bytes, module}: made ahead of its load
         this.volume = 64;
         this.rendered = 0;  // frames rendered since the load
         this.chunk = lib._malloc(ChunkFrames * 4);
     }
 
     // The module from its file's bytes; the channel count, or -1 when libopenmpt rejects it.
+    // Bytes equal to those prepared take the prepared module, which is the same as a
+    // fresh one: it was made by the same steps and has rendered nothing.
     load(bytes) {
         this.stop();
+        const spare = this.spare;
+        this.spare = null;
+        if (spare && spare.bytes.length === bytes.length && spare.bytes.every((b, i) => b === bytes[i])) this.module = spare.module;
+        else {
+            if (spare) this.lib._openmpt_module_destroy(spare.module);
+            this.module = this.create(bytes);
+        }
+        if (!this.module) return -1;
+        this.volume = 64;
+        this.rendered = 0;
+        return this.lib._openmpt_module_get_num_channels(this.module);
+    }
+
+    // Makes the module from `bytes` ahead of its load (libopenmpt's first module costs
+    // tens of milliseconds); the channel count, or -1.
+    prepare(bytes) {
+        if (this.spare) this.lib._openmpt_module_destroy(this.spare.module);
+        this.spare = null;
+        const module = this.create(bytes);
+        if (!module) return -1;
+        this.spare = {bytes: bytes.slice(), module};
+        return this.lib._openmpt_module_get_num_channels(module);
+    }
+
+    // A libopenmpt module of `bytes` set up by the player's rules, or 0.
+    create(bytes) {
         const lib = this.lib;
         const data = lib._malloc(bytes.length);
         lib.HEAPU8.set(bytes, data);
-        this.module = lib._openmpt_module_create_from_memory2(data, bytes.length, 0, 0, 0, 0, 0, 0, 0);
+        const module = lib._openmpt_module_create_from_memory2(data, bytes.length, 0, 0, 0, 0, 0, 0, 0);
         lib._free(data);
-        if (!this.module) return -1;
-        lib._openmpt_module_set_repeat_count(this.module, -1);               // the song never stops at its end
-        this.withText('dither', text => lib._openmpt_module_ctl_set_integer(this.module, text, 0n));  // identical samples every run
-        this.keepTickLength();
-        this.volume = 64;
-        this.rendered = 0;
-        return lib._openmpt_module_get_num_channels(this.module);
+        if (!module) return 0;
+        lib._openmpt_module_set_repeat_count(module, -1);               // the song never stops at its end
+        this.withText('dither', text => lib._openmpt_module_ctl_set_integer(module, text, 0n));  // identical samples every run
+        this.keepTickLength(module);
+        return module;
     }
 
     // libopenmpt mixes a whole number of samples per tick, dropping the fraction: at
@@ -41,10 +68,10 @@ export class MusicRenderer {
     // would run 0.11 % fast. A tempo factor that makes the mixer's tick the nearest
     // whole number instead (829) keeps every position within 0.01 % of the module's
     // own timing, and on the same frames as the desktop player.
-    keepTickLength() {
-        const exact = MixingRate * 2.5 / this.lib._openmpt_module_get_current_tempo(this.module);
+    keepTickLength(module) {
+        const exact = MixingRate * 2.5 / this.lib._openmpt_module_get_current_tempo(module);
         const factor = exact / (Math.round(exact) + 0.5);
-        this.withText('play.tempo_factor', text => this.lib._openmpt_module_ctl_set_floatingpoint(this.module, text, factor));
+        this.withText('play.tempo_factor', text => this.lib._openmpt_module_ctl_set_floatingpoint(module, text, factor));
     }
 
     setVolume(volume) { this.volume = Math.min(64, Math.max(0, volume | 0)); }
@@ -102,11 +129,13 @@ export async function createRenderer(program) {
 }
 
 // --- the audio worklet ---------------------------------------------------------
-// Messages in: {type: 'load', bytes, skip} (skip: frames rendered out of hearing
-// first, for a seek; absent otherwise), {type: 'play'}, {type: 'volume', volume},
+// Messages in: {type: 'prepare', bytes} (the module made ahead of its load, while
+// the page's title card is up), {type: 'load', bytes, skip} (skip: frames rendered
+// out of hearing first, for a seek; absent otherwise), {type: 'play'}, {type: 'volume', volume},
 // {type: 'stop'}. A loaded module plays only from the 'play' on (the page sends it
 // at the show's first refresh); until then the output is silent.
 // Messages out: {type: 'ready'} or {type: 'failed'} once libopenmpt is up;
+// {type: 'prepared', channels};
 // {type: 'loaded', channels} (-1: libopenmpt rejects the module); {type: 'stamp',
 // end, position, row, pattern} for the first chunk and whenever a chunk ends on a
 // position, row or pattern other than the chunk before (end: its context frame).
@@ -138,6 +167,14 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
                 this.last = '';
                 this.playing = false;
                 this.port.postMessage({type: 'loaded', channels});
+            } else if (message.type === 'prepare') {
+                let channels = -1;
+                try {
+                    channels = this.renderer.prepare(message.bytes);
+                } catch (error) {
+                    console.error('quillmoor-music: ' + error);
+                }
+                this.port.postMessage({type: 'prepared', channels});
             } else if (message.type === 'play') {
                 this.playing = true;
             } else if (message.type === 'volume') {

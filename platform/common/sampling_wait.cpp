@@ -15,9 +15,7 @@ void SleepSampling(uint64_t deadline, const SamplingSleep& how) {
         if (how.onWake) how.onWake();
         if (now >= deadline) return;
         uint64_t until = deadline;
-        if (how.everyPulse) {
-            until = std::min(deadline, NsAtTicks(PulsesStartedBy(now) * TicksPerRefresh));
-        } else if (drawnSinceSample) {
+        if (drawnSinceSample) {
             const uint64_t pulseEnd = NsAtTicks(PulsesStartedBy(now) * TicksPerRefresh + TicksPerPulse);
             // The show drew nothing that changed the picture handed over: no wake only to sample it.
             if (pulseEnd < deadline && how.displayHandedOver()) drawnSinceSample = false;

@@ -1,15 +1,11 @@
 // The sleep of a real-time back end (the window, the page), shared behind their
 // PlatformWaitUntil: it sleeps to the deadline and samples the display once per
 // refresh on the way, at the first look at the clock after each pulse starts.
-// Where it wakes on the way depends on what the back end does with a sample:
-//
-//  - Only a changed picture (the window): it wakes once more, at the end of the
-//    next pulse (where a retrace wait's own deadline lies, so that wait wakes
-//    once), and only when the show ran since the last sample and the display
-//    differs from the picture last handed over: a cue wait before an unchanging
-//    picture sleeps straight to its deadline.
-//  - Every refresh (the page, which reports each one): it wakes at every pulse
-//    start on the way.
+// A sample matters only for a changed picture, so it wakes once more on the way, at
+// the end of the next pulse (where a retrace wait's own deadline lies, so that wait
+// wakes once), and only when the show ran since the last sample and the display
+// differs from the picture last handed over: a cue wait before an unchanging
+// picture sleeps straight to its deadline.
 #pragma once
 #include <cstdint>
 
@@ -23,7 +19,6 @@ struct SamplingSleep {
     void (*sleep)(uint64_t nowNs, uint64_t untilNs);
     // The back end's own work at every look at the clock (a quit request), or null.
     void (*onWake)();
-    bool everyPulse;  // wake at every pulse start, not only for a changed picture
 };
 
 // Sleeps until PlatformClockNs() reaches `deadline` as `how` says.

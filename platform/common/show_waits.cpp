@@ -11,6 +11,8 @@ namespace {
 
 uint64_t LastPollInterval = ~uint64_t{0};  // the pulse (2k) or gap (2k+1) the last poll reported
 uint64_t StartsSeen = 0;                   // polls that reported a pulse after a gap
+uint64_t Lost = 0;                         // see RefreshesLost
+bool WaitedOnMusic = false;                // a cue wait slept since the last retrace poll
 // The music queries since the last retrace poll (or the start).
 enum class Queried {
     None,      // none: the next one returns at once
@@ -27,6 +29,8 @@ RefreshLatch RefreshLooks;  // the first look at the clock after each pulse star
 void ResetShowWaits() {
     LastPollInterval = ~uint64_t{0};
     StartsSeen = 0;
+    Lost = 0;
+    WaitedOnMusic = false;
     LastQuery = Queried::None;
     RefreshLooks.Reset();
 }
@@ -45,6 +49,8 @@ void ForgetRefreshLooks() { RefreshLooks.Reset(); }
 
 uint64_t RetraceStartsSeen() { return StartsSeen; }
 
+uint64_t RefreshesLost() { return Lost; }
+
 void PlatformSetRefreshWork(void (*work)()) { RefreshWork = work; }
 
 bool PlatformInRetrace() {
@@ -61,7 +67,12 @@ bool PlatformInRetrace() {
         // Woken past the change it slept for: report that change, as a poll at the edge saw it.
         if ((interval - LastPollInterval) % 2 == 0) interval = LastPollInterval + 1;
     }
-    if (interval % 2 == 0 && LastPollInterval % 2 == 1) ++StartsSeen;
+    const bool edgeSeen = interval % 2 == 0 && LastPollInterval % 2 == 1;
+    if (edgeSeen) ++StartsSeen;
+    // Pulses since the last poll (pulse 2k counts as k+1 starts), less the one this poll sees.
+    if (LastPollInterval != ~uint64_t{0} && !WaitedOnMusic && interval > LastPollInterval)
+        Lost += interval / 2 - LastPollInterval / 2 - (edgeSeen ? 1 : 0);
+    WaitedOnMusic = false;
     LastPollInterval = interval;
     LastQuery = Queried::None;
     LookForRefresh(PlatformClockNs());
@@ -86,6 +97,8 @@ void PlatformPlayerPolled(uint64_t answerChangesNs) {
         // A sleep may end early: the answer cannot have changed before `until`.
         do PlatformWaitUntil(until);
         while (PlatformClockNs() < until);
+        Lost += (PlatformClockNs() - until) / NsAtTicks(TicksPerRefresh);  // whole refreshes overslept
+        WaitedOnMusic = true;
         LastQuery = Queried::Answered;
     }
     LookForRefresh(PlatformClockNs());

@@ -59,3 +59,10 @@ void ForgetRefreshLooks();
 // a retrace missed while the show was busy (its frame took longer than a refresh,
 // or its thread was held back) is not counted, as it is lost to the show.
 uint64_t RetraceStartsSeen();
+
+// The refreshes the show lost to being held back, which a slow PC loses too: the
+// retrace starts that passed unseen between two retrace polls with no wait on the
+// music between them (each one frame drawn a refresh later), and the whole
+// refreshes a cue wait's sleep overslept its moment by (the cue met that late).
+// Always 0 on the virtual clock, where nothing but a wait takes time.
+uint64_t RefreshesLost();

@@ -94,6 +94,15 @@ void AskSoundServerAside();
 // the show then plays silently, and SoundOutputOpen says why.
 void PrepareSoundOutput();
 
+// Main, last, once no thread of ours but the window's runs: SDL shut down, except
+// its audio when PrepareSoundOutput started it. The show has closed its device by
+// then; what SDL audio still runs is its driver's device watch (ALSA's scans the
+// devices every 5 s on a thread SDL puts at the lowest priority), which has nothing
+// to finish, and quitting it waits for a scan under way: on a busy machine that
+// thread gets almost no processor, and the ended show's process stayed for seconds.
+// The process's exit ends the watch.
+void QuitSdl();
+
 // Window thread: SDL says an audio device is gone (SDL_AUDIODEVICEREMOVED). For the
 // show's output (its sound server killed or restarted) one line says the show
 // plays on silently; the music's timing holds.

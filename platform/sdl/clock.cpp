@@ -115,7 +115,7 @@ void SleepFromTo(uint64_t, uint64_t until) { SleepUntilClockNs(until); }
 // shared sleep of platform/common/sampling_wait.h); a quit request or a viewer
 // control wakes it at once.
 void PlatformWaitUntil(uint64_t deadline) {
-    static constexpr SamplingSleep WindowSleep{LookForRefresh, DisplayHandedOver, SleepFromTo, TakeRequests, false};
+    static constexpr SamplingSleep WindowSleep{LookForRefresh, DisplayHandedOver, SleepFromTo, TakeRequests};
     if (ReplayActive()) {
         if (!ReplayWaitUntil(deadline)) return;  // hidden: the virtual clock moved at once
         GoLive();

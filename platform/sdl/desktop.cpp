@@ -107,7 +107,7 @@ int RunDesktopShow(const DesktopSettings& settings) {
     if (!opened) {
         std::fprintf(stderr, "quillmoor-intro: cannot open a window: %s\n", SDL_GetError());
         CloseShowWindow();
-        SDL_Quit();
+        QuitSdl();
         return 1;
     }
     // The first pulse comes as the show's thread first waits for one, so its first
@@ -119,12 +119,12 @@ int RunDesktopShow(const DesktopSettings& settings) {
     } catch (const std::system_error& failure) {
         std::fprintf(stderr, "quillmoor-intro: cannot start the show's thread: %s\n", failure.what());
         CloseShowWindow();
-        SDL_Quit();
+        QuitSdl();
         return 1;
     }
     const int status = RunWindowLoop();
     show.join();
     CloseShowWindow();
-    SDL_Quit();
+    QuitSdl();
     return status;
 }

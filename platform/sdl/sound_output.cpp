@@ -232,6 +232,14 @@ void SoundOutputGoLive() {
     if (Wanted && OpenDevice(OpenRate, ExactSoundRender(), ExactSoundFramesRendered(), false)) ExactSoundClose();
 }
 
+void QuitSdl() {
+    if (!AudioStarted) {
+        SDL_Quit();
+        return;
+    }
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);  // the window's (and its events), the only other one started
+}
+
 void HandleSoundDeviceRemoved(const SDL_AudioDeviceEvent& event) {
     if (event.iscapture || event.which != Device.load() || Device.load() == 0) return;
     // SDL goes on calling back at the device's pace with nowhere to play, so the

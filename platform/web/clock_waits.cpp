@@ -1,11 +1,13 @@
 // The show's clock and its sleeps on the page. Real time: the page's own clock
 // (performance.now()) from the show's start, and sleeps that give the page back to
-// the browser (Asyncify unwinds the show's stack and rewinds it on the wake), waking
-// at every pulse start on the way to sample the display (the shared sleep of
-// platform/common/sampling_wait.h). Test mode: the virtual clock. A seek's replay:
-// the virtual clock, the page given its turn now and then, until the target's pulse,
-// where the page's clock carries on from the virtual time (platform/web/web_viewer.h).
-// The retrace polls and the cue pauses over these are the shared wait policy.
+// the browser (Asyncify unwinds the show's stack and rewinds it on the wake),
+// sampling the display on the way (the shared sleep of
+// platform/common/sampling_wait.h), waking for a pulse only when the show has drawn
+// a picture that differs from the one sampled last, as the window does. Test mode:
+// the virtual clock. A seek's replay: the virtual clock, the page given its turn now
+// and then, until the target's pulse, where the page's clock carries on from the
+// virtual time (platform/web/web_viewer.h). The retrace polls and the cue pauses over
+// these are the shared wait policy.
 #include "platform/clock.h"
 #include "platform/common/sampling_wait.h"
 #include "platform/common/show_replay.h"
@@ -21,12 +23,17 @@ namespace {
 
 double StartMs = 0;           // the page's clock at the show's time 0 (before the page's own 0 after a seek)
 bool Started = false;         // the show has looked at its clock
+uint64_t WaitEnteredNs = 0;   // the show's clock when the show last gave the page its thread
+uint64_t WakeWantedNs = 0;    // ... at which the sleep that ended last was to end
 double ReplayTurnMs = 0;      // the page's clock when a replay last gave the page its turn
 uint64_t LiveFromNs = 0;      // after a replay: the clock never reads before the virtual time it went live at
 constexpr double ReplayTurnEveryMs = 50;
 
 // The sleep gives the page back to the browser until the show's clock reaches `until`.
-void SleepFromTo(uint64_t now, uint64_t until) { WebSleepMs(static_cast<double>(until - now) / 1e6); }
+void SleepFromTo(uint64_t now, uint64_t until) {
+    WakeWantedNs = until;
+    WebSleepMs(static_cast<double>(until - now) / 1e6);
+}
 
 // The replay has reached its target's pulse: the clock carries on from the virtual
 // time, the target is sampled at once, the music goes on from there. A paused seek
@@ -37,6 +44,7 @@ void GoLive() {
     StartMs = WebNowMs() - static_cast<double>(LiveFromNs) / 1e6;
     Started = true;
     WorkletPlayerGoLive();
+    WaitEnteredNs = WakeWantedNs = LiveFromNs;  // the replay's pulses were never the page's to show
     ForgetRefreshLooks();
     LookForRefresh(PlatformClockNs());
     if (WebSeekHoldsPaused()) WebHoldPaused();
@@ -53,6 +61,8 @@ void ReplayWait(uint64_t deadline) {
 }
 
 }  // namespace
+
+bool PageSleptThrough(uint64_t ns) { return ns >= WaitEnteredNs && ns <= WakeWantedNs; }
 
 uint64_t PlatformClockNs() {
     if (WebTestMode()) return VirtualClockNs();
@@ -76,6 +86,7 @@ void PlatformWaitUntil(uint64_t deadline) {
         ReplayWait(deadline);
         if (ReplayActive()) return;  // hidden: the virtual clock moved at once
     }
-    static constexpr SamplingSleep PageSleep{LookForRefresh, NewestRefreshShowsDisplay, SleepFromTo, nullptr, true};
+    static constexpr SamplingSleep PageSleep{LookForRefresh, NewestRefreshShowsDisplay, SleepFromTo, nullptr};
+    WaitEnteredNs = WakeWantedNs = PlatformClockNs();
     SleepSampling(deadline, PageSleep);
 }

@@ -25,8 +25,9 @@ void WebShowEnded(int status);
 // Milliseconds since 1970 / 10, the wall clock the slogan draw is seeded from.
 double WebWallCentiseconds();
 // A scene starts (for the page's state and its tests); refresh: the refreshes
-// sampled so far in the test mode and in a seek's replay, -1 in real time (the page counts them itself).
-void WebSceneStarted(const char* name, double refresh);
+// sampled so far in the test mode and in a seek's replay, -1 in real time (the page counts them itself);
+// lost: the refreshes the show has lost to being held back so far (show_waits.h's RefreshesLost).
+void WebSceneStarted(const char* name, double refresh, double lost);
 // Real time: refresh `number` was sampled for presentation, `lateMs` after its pulse
 // started; `changed` when it shows another picture than the refresh sampled before;
 // `retracesSeen` the retrace starts the show had seen by then.

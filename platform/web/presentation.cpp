@@ -73,8 +73,22 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebSetGentle(int on) {
 // samples only the blank display before refresh 0, which the page hears of as
 // refresh -1.
 // A seek's hidden replay samples nothing: the page hears first of its target.
-void SampleNewestRefresh(uint64_t nowNs, uint64_t pulse, uint64_t) {
+void SampleNewestRefresh(uint64_t nowNs, uint64_t pulse, uint64_t passed) {
     if (ReplayActive()) return;
+    // The page sleeps through pulses while the display still shows the refresh
+    // sampled last: the refreshes of those pulses are that picture again, and are told
+    // to the page as sampled, unchanged, so its records count every refresh. A pulse
+    // that started while the show still ran, after the sleep was to end (the page
+    // woke late: the show may have missed its retrace), or while the show had drawn a
+    // new picture, is a refresh missed, as before.
+    if (passed > 1 && NewestRefreshShowsDisplay()) {
+        for (uint64_t slept = pulse - passed + 1; slept < pulse; ++slept) {
+            const uint64_t startNs = NsAtTicks(slept * TicksPerRefresh);
+            if (slept == 0 || !PageSleptThrough(startNs)) continue;
+            WebRefreshSampled(static_cast<double>(RefreshOfPulse(slept)), static_cast<double>(nowNs - startNs) / 1e6, 0,
+                              static_cast<double>(RetraceStartsSeen()));
+        }
+    }
     const uint64_t lateNs = nowNs - NsAtTicks(pulse * TicksPerRefresh);
     // One frame request for a picture that waits: while one waits, the frame to come
     // takes the newest.

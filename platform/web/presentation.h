@@ -10,3 +10,6 @@
 void SampleNewestRefresh(uint64_t nowNs, uint64_t pulse, uint64_t passed);
 // The display model still shows the newest refresh sampled.
 bool NewestRefreshShowsDisplay();
+// The page's sleep (clock_waits.cpp): the show's clock read `ns` inside the page's
+// last sleep, before the moment it was to end.
+bool PageSleptThrough(uint64_t ns);

@@ -49,14 +49,16 @@ add_executable(quillmoor-web ${PLATFORM_WEB} ${CMAKE_SOURCE_DIR}/programs/common
 target_include_directories(quillmoor-web PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillmoor-web PRIVATE ${SHOW_LAYERS} quillmoor_web_player quillmoor_platform_common)
 set_target_properties(quillmoor-web PROPERTIES OUTPUT_NAME quillmoor SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR}
-  LINK_DEPENDS "${WEB_JS_LIBRARIES};${WEB_PRE_JS}")
+  LINK_DEPENDS "${WEB_JS_LIBRARIES};${WEB_PRE_JS};${CMAKE_SOURCE_DIR}/platform/web/merge_wasm_data.mjs;${CMAKE_SOURCE_DIR}/platform/web/wasm_data.mjs;${CMAKE_SOURCE_DIR}/platform/web/minify_scripts.mjs")
 set(WEB_LINK_OPTIONS
+  # The program's code optimized for size at the link (its functions are compiled for speed).
+  -Oz
   -sENVIRONMENT=web
   # The show's waits give the page back to the browser: Asyncify unwinds and rewinds the show's stack.
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   "-sASYNCIFY_IMPORTS=['WebSleepMs','WebHalt','WebHoldPaused','WebMusicLoad']"
   -sALLOW_MEMORY_GROWTH=1
-  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebSetGentle','_WebMusicStampArrived','_WebShowMusicPosition','_WebViewerControlOfKey','_WebApplyViewerControl']"
+  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebSetGentle','_WebMusicStampArrived','_WebShowMusicPosition','_WebViewerControlOfKey','_WebApplyViewerControl','_WebModuleBytes','_WebModuleSize']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']")
 foreach(library ${WEB_JS_LIBRARIES})
   list(APPEND WEB_LINK_OPTIONS "--js-library=${library}")
@@ -65,6 +67,15 @@ foreach(pre ${WEB_PRE_JS})
   list(APPEND WEB_LINK_OPTIONS "--pre-js=${pre}")
 endforeach()
 target_link_options(quillmoor-web PRIVATE ${WEB_LINK_OPTIONS})
+find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
+# Debian's terser, for the page's scripts, is found through NODE_PATH.
+set(NODE_WITH_DEBIAN_MODULES ${CMAKE_COMMAND} -E env NODE_PATH=/usr/share/nodejs ${NODE_PROGRAM})
+set(MINIFY_SCRIPTS ${CMAKE_SOURCE_DIR}/platform/web/minify_scripts.mjs)
+# The program's data in few segments, its script made small (minify_scripts.mjs).
+add_custom_command(TARGET quillmoor-web POST_BUILD
+  COMMAND ${NODE_PROGRAM} ${CMAKE_SOURCE_DIR}/platform/web/merge_wasm_data.mjs ${PAGE_DIR}/quillmoor.wasm
+  COMMAND ${NODE_WITH_DEBIAN_MODULES} ${MINIFY_SCRIPTS} ${PAGE_DIR} ${PAGE_DIR}/quillmoor.js
+  VERBATIM)
 
 # The page's other files beside the program: its page scripts, style and icon, the
 # music worklet, libopenmpt, and the licences page.
@@ -79,16 +90,22 @@ foreach(file ${PAGE_FILES})
 endforeach()
 add_custom_command(
   OUTPUT ${PAGE_OUTPUTS}
-  COMMAND ${CMAKE_COMMAND} -E copy ${PAGE_FILES} ${PAGE_DIR}/
-  DEPENDS ${PAGE_FILES}
+  COMMAND ${NODE_WITH_DEBIAN_MODULES} ${MINIFY_SCRIPTS} ${PAGE_DIR} ${PAGE_FILES}
+  DEPENDS ${PAGE_FILES} ${MINIFY_SCRIPTS}
   COMMENT "Putting the page together in ${PAGE_DIR}")
-find_program(NODE_PROGRAM NAMES node nodejs REQUIRED)
-# libopenmpt's WebAssembly as a file of its own beside the rest of chiptune3's script.
+# libopenmpt's WebAssembly as a file of its own beside the rest of chiptune3's script,
+# without what the music worklet never calls (Binaryen's wasm-opt drops its code).
+find_program(WASM_OPT_PROGRAM wasm-opt REQUIRED)
 set(SPLIT_LIBOPENMPT ${CMAKE_SOURCE_DIR}/music/worklet/split_libopenmpt.mjs)
+set(SPLIT_DIR ${CMAKE_BINARY_DIR}/libopenmpt)
 add_custom_command(
   OUTPUT ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm
-  COMMAND ${NODE_PROGRAM} ${SPLIT_LIBOPENMPT} ${LIBOPENMPT_JS} ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm
-  DEPENDS ${SPLIT_LIBOPENMPT} ${LIBOPENMPT_JS}
+  COMMAND ${CMAKE_COMMAND} -E make_directory ${SPLIT_DIR}
+  COMMAND ${NODE_PROGRAM} ${SPLIT_LIBOPENMPT} ${LIBOPENMPT_JS} ${CMAKE_SOURCE_DIR}/music/worklet/quillmoor-music.js
+    ${SPLIT_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm ${WASM_OPT_PROGRAM}
+  COMMAND ${NODE_WITH_DEBIAN_MODULES} ${MINIFY_SCRIPTS} ${PAGE_DIR} ${SPLIT_DIR}/libopenmpt.worklet.js
+  DEPENDS ${SPLIT_LIBOPENMPT} ${CMAKE_SOURCE_DIR}/platform/web/wasm_data.mjs ${MINIFY_SCRIPTS} ${LIBOPENMPT_JS}
+    ${CMAKE_SOURCE_DIR}/music/worklet/quillmoor-music.js
   COMMENT "Taking libopenmpt's WebAssembly out of its script")
 list(APPEND PAGE_OUTPUTS ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm)
 set(LICENCE_TEXTS ${CMAKE_SOURCE_DIR}/LICENSE ${LIBOPENMPT_DIR}/LICENSE)

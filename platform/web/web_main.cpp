@@ -25,7 +25,8 @@ namespace {
 // The page shows which scene runs; its tests follow the show by it.
 void ReportScene(const char* name) {
     const bool virtualClock = WebTestMode() || ReplayActive();
-    WebSceneStarted(name, virtualClock ? static_cast<double>(VirtualRefreshesStarted()) : -1.0);
+    WebSceneStarted(name, virtualClock ? static_cast<double>(VirtualRefreshesStarted()) : -1.0,
+                    static_cast<double>(RefreshesLost()));
 }
 
 }  // namespace

@@ -1,6 +1,6 @@
 // A bounded queue from the show's thread to the scaling threads and on to one
 // encoding thread, kept in order by the queue itself: a picture job is written
-// only once it is scaled and every job before it is written.
+// only once all its bands are scaled and every job before it is written.
 #include "programs/capture/encoder_pipeline.h"
 
 #include <algorithm>
@@ -9,39 +9,33 @@
 
 namespace {
 
-// Memory for the pool of pictures and for the scalers' own planes: at the largest
-// sizes three pictures and one scaler, as many as are worth it at the usual ones.
+// Memory for the pool of pictures: at the largest sizes three pictures, as many
+// as are worth it at the usual ones.
 constexpr size_t PoolBudget = 128u << 20;
-constexpr size_t ScalerBudget = 64u << 20;
 constexpr size_t MinPool = 3, MaxPool = 12;
 constexpr size_t MaxScalers = 4;
 
-size_t PictureBytes(const ScalePlan& plan) {
-    return 3 * static_cast<size_t>(plan.width) * static_cast<size_t>(plan.height);
-}
-
-// A scaler keeps the enlarged refresh and, with a final step, the area's planes.
-size_t ScalerBytes(const ScalePlan& plan) {
-    if (!plan.finalStep) return 1;
-    return 3 * (static_cast<size_t>(RefreshWidth) * static_cast<size_t>(plan.repeatX) * static_cast<size_t>(RefreshLines) *
-                    static_cast<size_t>(plan.repeatY) +
-                static_cast<size_t>(plan.areaW + 64) * static_cast<size_t>(plan.areaH));
+size_t PictureBytes(const PlanarPicture& picture) {
+    size_t bytes = 0;
+    for (int p = 0; p < picture.planes; ++p) bytes += picture.plane[p].size();
+    return bytes;
 }
 
 }  // namespace
 
-EncoderPipeline::EncoderPipeline(VideoFile& file, const ScalePlan& plan) : file_(file) {
-    const size_t pool = std::clamp(PoolBudget / PictureBytes(plan), MinPool, MaxPool);
+EncoderPipeline::EncoderPipeline(VideoFile& file, const ScalePlan& plan)
+    : file_(file), scaler_(plan, file.Format()) {
+    PlanarPicture blank = scaler_.BlankPicture();
+    const size_t pool = std::clamp(PoolBudget / PictureBytes(blank), MinPool, MaxPool);
+    // The encoder takes most of the cores; the bands of a picture keep a few more busy.
     const size_t cores = std::max(1u, std::thread::hardware_concurrency());
-    const size_t scalers = std::clamp(std::min(ScalerBudget / ScalerBytes(plan), cores / 4), size_t{1}, MaxScalers);
-    PictureScaler blank(plan);
+    const size_t scalers = std::clamp(cores / 4, size_t{1}, MaxScalers);
     for (size_t i = 0; i < pool; ++i) {
-        pool_.push_back(std::make_unique<PlanarPicture>(blank.BlankPicture()));
+        pool_.push_back(std::make_unique<PlanarPicture>(blank));
         free_.push_back(pool_.back().get());
     }
-    for (size_t i = 0; i < scalers; ++i) scalers_.push_back(std::make_unique<PictureScaler>(plan));
     threads_.emplace_back([this] { Encode(); });
-    for (auto& scaler : scalers_) threads_.emplace_back([this, s = scaler.get()] { Scale(*s); });
+    for (size_t i = 0; i < scalers; ++i) threads_.emplace_back([this] { Scale(); });
 }
 
 EncoderPipeline::~EncoderPipeline() {
@@ -112,30 +106,35 @@ void EncoderPipeline::Finish() {
     file_.Finish();  // the threads have ended: the file is this thread's alone now
 }
 
-void EncoderPipeline::Scale(PictureScaler& scaler) {
+void EncoderPipeline::Scale() {
+    const int bands = scaler_.Bands();
     std::unique_lock<std::mutex> lock(mutex_);
     for (;;) {
+        // The oldest picture with a band nobody has taken, once it has a picture of the pool.
         Job* job = nullptr;
         changed_.wait(lock, [&] {
             if (stopping_ || !failure_.empty()) return true;
-            if (free_.empty()) return false;
             for (auto& j : jobs_)
-                if (j->kind == Kind::Picture && !j->scaling) {
+                if (j->kind == Kind::Picture && j->nextBand < bands) {
+                    if (!j->picture && free_.empty()) return false;
                     job = j.get();
                     return true;
                 }
             return false;
         });
         if (!job) return;
-        job->scaling = true;
-        PlanarPicture* picture = free_.back();
-        free_.pop_back();
+        if (!job->picture) {
+            job->picture = free_.back();
+            free_.pop_back();
+        }
+        const int band = job->nextBand++;
         lock.unlock();
-        scaler.Scale(job->rgb.data(), *picture);
+        scaler_.ScaleBand(job->rgb.data(), *job->picture, band);
         lock.lock();
-        job->picture = picture;
-        job->ready = true;
-        changed_.notify_all();
+        if (++job->bandsDone == bands) {
+            job->ready = true;
+            changed_.notify_all();
+        }
     }
 }
 

@@ -1,10 +1,10 @@
 // Encoding beside the show: the show's thread hands over each needed refresh as
-// 320x400 RGB; scaling threads, each with a scaler of its own, enlarge the
-// refreshes into pictures from a pool, several at once; one encoding thread feeds
-// the pictures and the sound, in the order they were handed over, to the video
-// file. A refresh equal to the one before is not scaled again: the file repeats
-// its picture. The pool and the scalers are sized by the picture's size, so the
-// memory they take stays bounded.
+// 320x400 RGB; scaling threads share one scaler and draw the refreshes, a band of
+// rows at a time, into pictures from a pool, in the encoder's own layout; one
+// encoding thread feeds the pictures and the sound, in the order they were handed
+// over, to the video file. A refresh equal to the one before is not scaled again:
+// the file repeats its picture. The pool is sized by the picture's size, so the
+// memory it takes stays bounded.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -41,12 +41,13 @@ private:
         Kind kind = Kind::Sound;
         uint64_t frames = 0;
         std::vector<uint32_t> rgb;       // a picture's refresh
-        PlanarPicture* picture = nullptr;  // set once scaled
-        bool scaling = false, ready = false;
+        PlanarPicture* picture = nullptr;  // set when its first band is taken
+        int nextBand = 0, bandsDone = 0;
+        bool ready = false;
         std::vector<int16_t> samples;
     };
     void Queue(std::unique_ptr<Job> job);
-    void Scale(PictureScaler& scaler);
+    void Scale();
     void Encode();
     void ThrowIfFailed();  // with mutex_ held
     void Fail(const std::string& failure);  // with mutex_ held
@@ -54,7 +55,7 @@ private:
     VideoFile& file_;
     std::vector<std::unique_ptr<PlanarPicture>> pool_;
     std::vector<PlanarPicture*> free_;
-    std::vector<std::unique_ptr<PictureScaler>> scalers_;
+    PictureScaler scaler_;
     std::deque<std::unique_ptr<Job>> jobs_;  // in the order handed over
     size_t picturesQueued_ = 0;              // picture jobs in jobs_
     std::mutex mutex_;

@@ -5,6 +5,7 @@
 #include <cstdio>
 
 #include "programs/capture/codec_levels.h"
+#include "programs/capture/video_file.h"
 
 namespace {
 
@@ -51,6 +52,16 @@ std::string X264Parameters(int width, int height, FrameRate rate) {
 }
 
 }  // namespace
+
+PictureFormat PictureFormatOf(AVPixelFormat format) {
+    switch (format) {
+    case AV_PIX_FMT_BGR0: return PictureFormat::Bgr0;
+    case AV_PIX_FMT_BGRA: return PictureFormat::Bgra;
+    case AV_PIX_FMT_YUV420P: return PictureFormat::Yuv420;
+    default: break;
+    }
+    throw CaptureError("no conversion to the pixel format of the profile");
+}
 
 EncodingProfile ProfileFor(const CaptureOptions& options) {
     const CaptureContainer container = options.container;

@@ -11,6 +11,7 @@ extern "C" {
 }
 
 #include "programs/capture/capture_options.h"
+#include "programs/capture/picture_scaler.h"
 
 using OptionList = std::vector<std::pair<std::string, std::string>>;
 
@@ -27,6 +28,9 @@ struct EncodingProfile {
     int audioSampleRate = 44100;
     int64_t audioBitRate = 0;  // 0: the encoder's own choice (lossless)
 };
+
+// The scaler's layout for a pixel format; throws CaptureError for one it has none for.
+PictureFormat PictureFormatOf(AVPixelFormat format);
 
 // The profile of a capture's container, codec, size and rate.
 EncodingProfile ProfileFor(const CaptureOptions& options);

@@ -1,4 +1,4 @@
-// Each lane packs the RGB planes into its own frame, gives the picture back, and
+// Each lane copies the picture into its own frame, gives the picture back, and
 // encodes; the packet waits in the lane until it is taken.
 #include "programs/capture/picture_lanes.h"
 
@@ -7,6 +7,8 @@ extern "C" {
 #include <libavutil/dict.h>
 #include <libavutil/frame.h>
 }
+
+#include <cstring>
 
 #include "programs/capture/video_file.h"
 
@@ -33,20 +35,11 @@ std::string ErrorText(int code) {
 
 }  // namespace
 
-void PackBgrFrame(const PlanarPicture& in, AVFrame* frame) {
-    const uint8_t alpha = frame->format == AV_PIX_FMT_BGRA ? 255 : 0;
-    for (int y = 0; y < in.height; ++y) {
-        const uint8_t* r = in.Row(0, y);
-        const uint8_t* g = in.Row(1, y);
-        const uint8_t* b = in.Row(2, y);
-        uint8_t* out = frame->data[0] + static_cast<ptrdiff_t>(y) * frame->linesize[0];
-        for (int x = 0; x < in.width; ++x) {
-            out[4 * x] = b[x];
-            out[4 * x + 1] = g[x];
-            out[4 * x + 2] = r[x];
-            out[4 * x + 3] = alpha;
-        }
-    }
+void CopyPictureToFrame(const PlanarPicture& in, AVFrame* frame) {
+    for (int p = 0; p < in.planes; ++p)
+        for (int y = 0; y < in.rows[p]; ++y)
+            std::memcpy(frame->data[p] + static_cast<ptrdiff_t>(y) * frame->linesize[p], in.Row(p, y),
+                        static_cast<size_t>(in.stride[p]));
 }
 
 PictureLanes::PictureLanes(const AVCodecContext* model, const AVDictionary* options, int lanes) {
@@ -137,7 +130,7 @@ void PictureLanes::Work(Lane& lane) {
         lock.unlock();
         std::string failure;
         int code = av_frame_make_writable(lane.frame);
-        if (code >= 0) PackBgrFrame(*picture, lane.frame);
+        if (code >= 0) CopyPictureToFrame(*picture, lane.frame);
         if (done) done();  // the picture may go back to its pool now
         if (code >= 0) code = avcodec_send_frame(lane.encoder, lane.frame);
         if (code >= 0) code = avcodec_receive_packet(lane.encoder, lane.packet);

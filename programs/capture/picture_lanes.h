@@ -19,9 +19,9 @@ struct AVDictionary;
 struct AVFrame;
 struct AVPacket;
 
-// Packs the picture's red, green and blue planes into `frame`, a bgr0 or bgra frame
-// of the same size (alpha 255 for bgra).
-void PackBgrFrame(const PlanarPicture& in, AVFrame* frame);
+// Copies the picture's planes, row by row, into `frame`, one of the same size and
+// layout (the scaler made it in the encoder's own).
+void CopyPictureToFrame(const PlanarPicture& in, AVFrame* frame);
 
 class PictureLanes {
 public:

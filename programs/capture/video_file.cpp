@@ -1,7 +1,7 @@
-// The muxer and encoders over libavformat, libavcodec, libswscale and
-// libswresample. Pictures arrive as RGB planes and are packed (bgr0, bgra) or
-// converted (BT.709 yuv420p) for the encoder; sound arrives as the show's 16-bit
-// stereo and is resampled only when the encoder needs another format or rate.
+// The muxer and encoders over libavformat, libavcodec and libswresample.
+// Pictures arrive already in the encoder's layout (the scaler made them so) and are
+// copied into its frame; sound arrives as the show's 16-bit stereo and is
+// resampled only when the encoder needs another format or rate.
 #include "programs/capture/video_file.h"
 
 extern "C" {
@@ -11,7 +11,6 @@ extern "C" {
 #include <libavutil/channel_layout.h>
 #include <libavutil/opt.h>
 #include <libswresample/swresample.h>
-#include <libswscale/swscale.h>
 }
 
 #include <algorithm>
@@ -72,7 +71,7 @@ struct VideoFile::State {
     std::deque<Pending> pending;  // pictures handed to the lanes or repeated, not yet written
     int onLanes = 0;              // of them, those on a lane
     bool intra = false;           // the profile's frames stand alone
-    SwsContext* toYuv = nullptr;
+    PictureFormat pictureFormat = PictureFormat::RgbPlanes;  // what WritePicture takes
     SwrContext* resampler = nullptr;
     AVAudioFifo* fifo = nullptr;
     int64_t picturesSent = 0;
@@ -85,7 +84,6 @@ struct VideoFile::State {
         lanes.reset();  // its threads end before anything they use goes
         av_audio_fifo_free(fifo);
         swr_free(&resampler);
-        sws_freeContext(toYuv);
         av_packet_free(&packet);
         av_packet_free(&lastPicture);
         av_frame_free(&sound);
@@ -196,16 +194,7 @@ struct VideoFile::State {
         picture->width = width;
         picture->height = height;
         Check(av_frame_get_buffer(picture, 0), "allocating a picture");
-        if (profile.pixelFormat == AV_PIX_FMT_YUV420P) {
-            toYuv = sws_getContext(width, height, AV_PIX_FMT_GBRP, width, height, AV_PIX_FMT_YUV420P,
-                                   SWS_BILINEAR | SWS_ACCURATE_RND, nullptr, nullptr, nullptr);
-            if (!toYuv) throw CaptureError("cannot set up the colour conversion");
-            const int* bt709 = sws_getCoefficients(SWS_CS_ITU709);
-            // Source: full-range RGB; destination: limited-range BT.709 luma and chroma.
-            sws_setColorspaceDetails(toYuv, bt709, 1, bt709, 0, 0, 1 << 16, 1 << 16);
-        } else if (profile.pixelFormat != AV_PIX_FMT_BGR0 && profile.pixelFormat != AV_PIX_FMT_BGRA) {
-            throw CaptureError("no conversion to the pixel format of the profile");
-        }
+        pictureFormat = PictureFormatOf(profile.pixelFormat);
     }
 
     void OpenAudio(const EncodingProfile& profile) {
@@ -316,8 +305,20 @@ VideoFile::VideoFile(const std::string& path, const EncodingProfile& profile, in
 
 VideoFile::~VideoFile() = default;
 
+namespace {
+
+void CheckLayout(const PlanarPicture& in, PictureFormat format, const AVFrame* frame) {
+    if (in.format != format || in.width != frame->width || in.height != frame->height)
+        throw CaptureError("a picture not in the encoder's size and layout");
+}
+
+}  // namespace
+
+PictureFormat VideoFile::Format() const { return state_->pictureFormat; }
+
 void VideoFile::WritePicture(const PlanarPicture& in, std::function<void()> done) {
     State& s = *state_;
+    CheckLayout(in, s.pictureFormat, s.picture);
     if (!s.lanes) {
         WritePicture(in);
         if (done) done();
@@ -343,15 +344,9 @@ void VideoFile::WritePicture(const PlanarPicture& in) {
         return;
     }
     AVFrame* frame = s.picture;
+    CheckLayout(in, s.pictureFormat, frame);
     Check(av_frame_make_writable(frame), "allocating a picture");
-    if (s.toYuv) {
-        // swscale's GBRP plane order is green, blue, red.
-        const uint8_t* source[4] = {in.plane[1].data(), in.plane[2].data(), in.plane[0].data(), nullptr};
-        const int stride[4] = {in.width, in.width, in.width, 0};
-        sws_scale(s.toYuv, source, stride, 0, in.height, frame->data, frame->linesize);
-    } else {
-        PackBgrFrame(in, frame);
-    }
+    CopyPictureToFrame(in, frame);
     frame->pts = s.picturesSent++;
     s.Encode(s.video, s.videoStream, frame);
 }

@@ -25,7 +25,9 @@ public:
     VideoFile(const VideoFile&) = delete;
     VideoFile& operator=(const VideoFile&) = delete;
 
-    // The next output frame (its time is its number / rate).
+    // The layout the pictures come in (PlanarPicture::format), the encoder's own.
+    PictureFormat Format() const;
+    // The next output frame (its time is its number / rate), in Format().
     void WritePicture(const PlanarPicture& picture);
     // The same, where the encoder may go on reading `picture` after the call, on
     // another thread: `done` is called (on any thread) once it has been read.

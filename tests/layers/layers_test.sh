@@ -24,7 +24,7 @@ homes=(
     'X11;X11/;^platform/sdl/|^tests/window/|^bench/measure/first_picture\.cpp$'
     'libpulse;pulse/;^platform/sdl/'
     'libopenmpt;libopenmpt/;^music/[^/]+$'
-    'FFmpeg;lib(avcodec|avformat|avutil|avfilter|avdevice|swscale|swresample)/;^programs/capture/|^tests/capture/'
+    'FFmpeg;lib(avcodec|avformat|avutil|avfilter|avdevice|swscale|swresample)/;^programs/capture/|^tests/capture/|^bench/capture/'
     'Emscripten;emscripten(\.h|/);^platform/web/|^music/worklet/'
 )
 for entry in "${homes[@]}"; do

@@ -1,7 +1,6 @@
 // The real-time back ends' sleep that samples the display, run on the virtual
 // clock: one sample per refresh at the first look after its pulse, whatever the
-// wake rule; the window's rule wakes once more only for a picture that changed,
-// the page's at every pulse start.
+// wake rule; it wakes once more only for a picture that changed.
 #include <gtest/gtest.h>
 
 #include <vector>
@@ -35,7 +34,7 @@ uint64_t PulseNs(uint64_t pulse) { return NsAtTicks(pulse * TicksPerRefresh); }
 
 struct Case {
     const char* what;
-    bool everyPulse, handedOver;
+    bool handedOver;
     std::vector<uint64_t> wakes;  // in ns
 };
 
@@ -44,9 +43,8 @@ TEST(SleepSampling, SamplesEachRefreshOnceAndWakesByItsRule) {
     const uint64_t from = PulseNs(2) + 5000000, deadline = PulseNs(5) + 7000000;
     const uint64_t pulseEnd3 = NsAtTicks(3 * TicksPerRefresh + TicksPerPulse);
     const Case cases[] = {
-        {"page: every pulse start", true, false, {PulseNs(3), PulseNs(4), PulseNs(5), deadline}},
-        {"window, picture changed: once at the next pulse's end", false, false, {pulseEnd3, deadline}},
-        {"window, picture handed over: straight to the deadline", false, true, {deadline}},
+        {"picture changed: once at the next pulse's end", false, {pulseEnd3, deadline}},
+        {"picture handed over: straight to the deadline", true, {deadline}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -57,7 +55,7 @@ TEST(SleepSampling, SamplesEachRefreshOnceAndWakesByItsRule) {
         SampledPulses.clear();
         Wakes.clear();
         HandedOver = c.handedOver;
-        const SamplingSleep how{SampleIfDue, DisplayHandedOver, Sleep, nullptr, c.everyPulse};
+        const SamplingSleep how{SampleIfDue, DisplayHandedOver, Sleep, nullptr};
         SleepSampling(deadline, how);
         EXPECT_EQ(VirtualClockNs(), deadline);
         EXPECT_EQ(Wakes, c.wakes);

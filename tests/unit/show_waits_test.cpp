@@ -54,16 +54,43 @@ TEST(ShowWaits, EachRetraceWaitSeesOneRetraceStartHoweverLongTheFrameTook) {
             HeadlessReset();
             HeadlessSetLateWake(late);
             WaitRetrace();
-            const uint64_t seen = RetraceStartsSeen(), refreshes = HeadlessRefreshCount();
+            const uint64_t seen = RetraceStartsSeen(), lost = RefreshesLost(), refreshes = HeadlessRefreshCount();
             for (int frame = 0; frame < 20; ++frame) {
                 HeadlessAdvance(work);
                 WaitRetrace();
             }
             EXPECT_EQ(RetraceStartsSeen() - seen, 20u) << "work " << work << " ns, late by " << late << " ns";
+            // Every retrace start in a retrace-paced loop is either seen or lost.
+            EXPECT_EQ(RetraceStartsSeen() - seen + RefreshesLost() - lost, HeadlessRefreshCount() - refreshes)
+                << "work " << work << " ns, late by " << late << " ns";
             if (work > refresh || late > refresh) {
                 EXPECT_GT(HeadlessRefreshCount() - refreshes, 20u) << "work " << work << " ns, late by " << late << " ns";
             }
         }
+    }
+    HeadlessReset();
+}
+
+// A cue wait that oversleeps its moment by whole refreshes has lost them (the cue is
+// met that late); a sleep late by less than a refresh, or the pulses a cue wait
+// sleeps through on purpose, lose none.
+TEST(ShowWaits, ACueWaitLosesTheWholeRefreshesItOversleptBy) {
+    const uint64_t refresh = NsAtTicks(TicksPerRefresh);
+    const struct {
+        uint64_t late, lost;
+    } cases[] = {{0, 0}, {refresh / 2, 0}, {refresh * 5 / 2, 2}};
+    for (const auto& c : cases) {
+        HeadlessReset();
+        HeadlessSetLateWake(c.late);
+        WaitRetrace();
+        const uint64_t lost = RefreshesLost();
+        const uint64_t changes = HeadlessTimeNs() + 3 * refresh;  // the answer holds for three refreshes
+        for (int query = 0; query < 3; ++query) PlatformPlayerPolled(changes);
+        EXPECT_EQ(RefreshesLost() - lost, c.lost) << "late by " << c.late << " ns";
+        // The retrace poll after the cue wait counts none of the pulses slept through.
+        HeadlessSetLateWake(0);
+        WaitRetrace();
+        EXPECT_EQ(RefreshesLost() - lost, c.lost) << "late by " << c.late << " ns";
     }
     HeadlessReset();
 }

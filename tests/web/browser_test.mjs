@@ -246,18 +246,19 @@ async function wholeShow(pictures) {
 
     // Each scene starts when the listener hears the music the headless program's scene starts at.
     // A scene that runs a fixed number of frames (the finale) takes one refresh longer for
-    // each refresh the page was too busy to wait for, as the show would on a slow PC, so the
-    // refreshes skipped before a scene are allowed on top of the 3.
+    // each retrace the show missed while held back, and a cue met by a sleep that overslept
+    // comes that many whole refreshes late, as on a slow PC: the refreshes the show lost
+    // before a scene (counted by its waits, none in the headless run) are allowed on top of the 3.
     const offsets = [], excess = [];
     for (let i = 0; i < Math.min(end.scenes.length, nativeScenes.length); ++i) {
         offsets.push(Math.abs(end.scenes[i].musicFrame - nativeScenes[i].seconds * MixingRate) / FramesPerRefresh);
-        excess.push(offsets[i] - end.scenes[i].skipped);
+        excess.push(offsets[i] - end.scenes[i].lost);
     }
     const worst = Math.max(...excess);
     check(end.scenes.length === nativeScenes.length && worst <= 3,
-          'real time: every scene starts within 3 refreshes (and those the page skipped) of the headless start, by the music heard',
-          `${end.scenes.length} scenes, worst ${worst.toFixed(2)} refreshes beyond those skipped ` +
-          `(${offsets.map((o, i) => `${o.toFixed(1)}/${end.scenes[i].skipped}`).join(' ')}); ` +
+          'real time: every scene starts within 3 refreshes (and those the show lost) of the headless start, by the music heard',
+          `${end.scenes.length} scenes, worst ${worst.toFixed(2)} refreshes beyond those lost ` +
+          `(offset/lost/skipped: ${offsets.map((o, i) => `${o.toFixed(1)}/${end.scenes[i].lost}/${end.scenes[i].skipped}`).join(' ')}); ` +
           `the heard estimate at the worst scene's start, ms: ` +
           JSON.stringify(end.scenes[excess.indexOf(worst)] && end.scenes[excess.indexOf(worst)].clock));
 

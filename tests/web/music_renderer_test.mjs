@@ -3,7 +3,8 @@
 // mixer's tick is 829 samples, so every row of positions 0..16 starts on the frame
 // the desktop player starts it on, as the stamps of 64-frame chunks tell; the song
 // never ends; the volume scales the 16-bit samples as the desktop player does, and
-// two renders give the same samples.
+// two renders give the same samples; a module made ahead of its load plays as one
+// loaded afresh, and is taken only by a load of the same bytes.
 // Usage: node music_renderer_test.mjs --page DIR --module assets/quillmoor.s3m
 import fs from 'node:fs';
 import os from 'node:os';
@@ -81,6 +82,34 @@ const same = blocks[0].every((s, i) => s === blocks[1][i]);
 check(same && blocks[0].some(s => s !== 0), 'two renders of the module give the same samples (no dither)');
 const halved = blocks[0].every((s, i) => blocks[2][i] === Math.trunc(Math.round(s * 32768) * 32 / 64) / 32768);
 check(halved, 'volume 32 of 64 halves every 16-bit sample as the desktop player does');
+
+// A module made ahead (the page does so while its title card is up) against one loaded
+// afresh: the same samples and stamps for the same bytes; other bytes (here the
+// module's initial speed, 4 instead of 3) are loaded afresh, not taken from the one made ahead.
+const rendered = renderer => {
+    const l = new Float32Array(n), r = new Float32Array(n), stamps = [];
+    renderer.render(n, l, r, (done, position, row) => stamps.push(done, position, row));
+    return {l, r, stamps};
+};
+const freshlyLoaded = async bytes => {
+    const renderer = await createRenderer();
+    renderer.load(bytes);
+    return rendered(renderer);
+};
+const other = moduleBytes.slice();
+other[0x31] = 4;
+const fresh = await freshlyLoaded(moduleBytes), freshOther = await freshlyLoaded(other);
+const sameRender = (a, b) => a.l.every((s, i) => s === b.l[i]) && a.r.every((s, i) => s === b.r[i]) &&
+                             JSON.stringify(a.stamps) === JSON.stringify(b.stamps);
+for (const [what, bytes, wanted] of [['the same bytes', moduleBytes, fresh], ['other bytes', other, freshOther]]) {
+    const ahead = await createRenderer();
+    const made = ahead.prepare(moduleBytes);
+    const channels = ahead.load(bytes);
+    const same = sameRender(rendered(ahead), wanted);
+    check(made === 4 && channels === 4 && same && !sameRender(fresh, freshOther),
+          `a module made ahead, then a load of ${what}: plays exactly as those bytes loaded afresh`,
+          `made ${made}, loaded ${channels}, same samples and stamps ${same}`);
+}
 
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

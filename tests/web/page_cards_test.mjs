@@ -12,13 +12,20 @@
 //  6. a hidden tab without sound keeps time;
 //  7. the licences page carries every licence in full, and there is an icon;
 //  8. the bundle (build/web/bundle/, beside the page): every file but the pages named
-//     by its content, the show plays from it, and again without the network.
+//     by its content, the show plays from it, and again without the network;
+//  9. the title card, the end card and the show's first picture on the screen
+//     (Chromium's screenshots at 1280x720) against the pictures kept in
+//     tests/web/expected/; the picture's every pixel exact, each source pixel three
+//     device pixels wide.
 // Usage: node page_cards_test.mjs --page DIR
+// QUILLMOOR_REMAKE_EXPECTED=1 writes the screenshots into tests/web/expected/ instead
+// of comparing them (after a change to the cards; review the pictures before committing).
 import crypto from 'node:crypto';
 import fs from 'node:fs';
 import path from 'node:path';
 
 import {launchBrowser, openPage} from './devtools.mjs';
+import {readRgbPng, writeRgbPng} from './png_rgb.mjs';
 import {serveDirectory} from './static_server.mjs';
 
 const options = {};
@@ -55,11 +62,69 @@ const NoWebGl = `const getContext = HTMLCanvasElement.prototype.getContext;
 
 const cardMessage = `document.getElementById('card-message').textContent`;
 
+async function screenshot(page, clip = undefined) {
+    const {data} = await page.send('Page.captureScreenshot', {format: 'png', ...(clip ? {clip: {...clip, scale: 1}} : {})});
+    return {...readRgbPng(Buffer.from(data, 'base64')), clip};
+}
+
+// The screen (or a part of it that holds no text) against tests/web/expected/NAME.png. Every pixel must be the same but
+// where text is drawn: the rectangles of the page's text (2 pixels around each, for
+// the glyphs' soft edges), where a different FreeType, Skia or font file may shade a
+// glyph's edge another way; there, at most 1 % of the pixels may differ by more than
+// 64 in a colour (a word gone or moved changes far more).
+const expectedDir = new URL('expected/', import.meta.url).pathname;
+async function screenMatches(page, name, shot = null) {
+    // Once the page's transitions (the bar fading in as a show ends) are over.
+    if (!shot) {
+        await page.waitFor(`document.getAnimations().every(a => a.playState !== 'running')`, 5000, 'the page at rest');
+        shot = await screenshot(page);
+    }
+    const file = path.join(expectedDir, `${name}.png`);
+    if (process.env.QUILLMOOR_REMAKE_EXPECTED) {
+        fs.mkdirSync(expectedDir, {recursive: true});
+        writeRgbPng(file, shot);
+        check(true, `${name}: the screen written to ${path.relative(process.cwd(), file)}`);
+        return;
+    }
+    const expected = readRgbPng(file);
+    const text = shot.clip ? [] : await page.evaluate(`(() => {
+        const rects = [], walker = document.createTreeWalker(document.body, NodeFilter.SHOW_TEXT);
+        for (let node; (node = walker.nextNode());) {
+            if (!node.textContent.trim()) continue;
+            const range = document.createRange();
+            range.selectNodeContents(node);
+            for (const r of range.getClientRects()) if (r.width > 0 && r.height > 0) rects.push([r.left, r.top, r.right, r.bottom]);
+        }
+        return rects.map(r => r.map(v => v * devicePixelRatio));
+    })()`);
+    const inText = new Uint8Array(shot.width * shot.height);
+    for (const [left, top, right, bottom] of text)
+        for (let y = Math.max(0, Math.floor(top) - 2); y < Math.min(shot.height, Math.ceil(bottom) + 2); ++y)
+            inText.fill(1, y * shot.width + Math.max(0, Math.floor(left) - 2), y * shot.width + Math.min(shot.width, Math.ceil(right) + 2));
+    let outside = 0, textPixels = 0, textDiffering = 0, firstOutside = null;
+    if (shot.width === expected.width && shot.height === expected.height) {
+        for (let i = 0; i < inText.length; ++i) {
+            const d = Math.max(...[0, 1, 2].map(c => Math.abs(shot.rgb[3 * i + c] - expected.rgb[3 * i + c])));
+            if (inText[i]) {
+                ++textPixels;
+                if (d > 64) ++textDiffering;
+            } else if (d > 0) {
+                if (!outside++) firstOutside = [i % shot.width, Math.floor(i / shot.width)];
+            }
+        }
+    }
+    check(shot.width === expected.width && shot.height === expected.height && outside === 0 && textDiffering <= textPixels / 100,
+          `${name}: the screen is the expected picture ${shot.clip ? 'in every pixel' : '(text within its tolerance)'}`,
+          `${shot.width}x${shot.height} against ${expected.width}x${expected.height}; ${outside} pixels differ outside the text` +
+          `${firstOutside ? ' (first at ' + firstOutside.join(',') + ')' : ''}, ${textDiffering} of ${textPixels} in it by more than 64`);
+}
+
 try {
     await titleCards();
     await messages();
     await endCardAndAgain();
     await sharpPixelsAndKeys();
+    await pictureOnScreen();
     await hiddenTab();
     await licences();
     await bundle();
@@ -91,6 +156,7 @@ async function titleCards() {
               /flashing light and fast\s+colour changes/.test(card.notice) && /2¼ minutes/.test(card.text) && /Esc/.test(card.text),
               `title card at ${size.join('x')}: what the show is, the flashing-light notice, the keys, the start button on screen and focused`,
               JSON.stringify(card));
+        if (size[0] === 1280) await screenMatches(page, 'title-card-1280x720');
     }
     // Loading counts real bytes: the card tells how much of the whole has come.
     const page = await open(server.url);
@@ -101,8 +167,10 @@ async function titleCards() {
     check(progress.loaded === whole && progress.total === whole,
           'title card: the progress counts both programs and the music scripts, all loaded before the start',
           `${JSON.stringify(progress)}, files ${whole}`);
-    const worklet = await page.evaluate(`({node: !!QuillmoorMusic.node, state: QuillmoorMusic.context && QuillmoorMusic.context.state})`);
-    check(worklet.node, 'title card: the audio worklet is ready before the click', JSON.stringify(worklet));
+    const worklet = await page.evaluate(`({node: !!QuillmoorMusic.node, state: QuillmoorMusic.context && QuillmoorMusic.context.state,
+        madeAhead: QuillmoorMusic.madeAhead})`);
+    check(worklet.node && worklet.madeAhead, 'title card: the audio worklet is ready, the show\'s module made in it, before the click',
+          JSON.stringify(worklet));
 }
 
 // --- 2. the messages --------------------------------------------------------------
@@ -160,6 +228,7 @@ async function endCardAndAgain() {
           first.again === 'again' && first.licences,
           'end card: the slogan as the show printed it, Watch again focused, the licences linked',
           JSON.stringify({...first, hashes: first.hashes.length}));
+    await screenMatches(page, 'end-card-1280x720');
     await page.click('#again');
     await page.waitFor('quillmoor.runs === 2 && quillmoor.test.done', 120000, 'the second show to end');
     const second = await page.evaluate(`({hashes: quillmoor.test.hashes, console: quillmoor.console, status: quillmoor.exitStatus})`);
@@ -258,6 +327,33 @@ async function sharpPixelsAndKeys() {
     check(again.state === 'running' && again.sound && again.refresh <= again.seconds * 70.09 + 2,
           'Watch again in real time: the new show runs with sound on a clock from its own start',
           JSON.stringify(again));
+    await page.key('keyDown', 'Escape', 'Escape', 27);
+    await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
+}
+
+// The show's first picture, the backdrop (refreshes 0 to 252 are one picture, 3.6 s),
+// on the screen at 1280x720 with the default painter: 960x720 device pixels, each
+// source pixel three wide, and every pixel the expected picture's.
+async function pictureOnScreen() {
+    const page = await open(server.url);
+    await page.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 30000, 'the start button');
+    await page.click('#start');
+    await page.waitFor(`quillmoor.presented && quillmoor.scene === 'BackdropScene' &&
+        performance.now() - quillmoor.startedAt > 1000`, 20000, 'the backdrop on the canvas');
+    const rect = await page.evaluate(`(() => { const r = document.getElementById('picture').getBoundingClientRect();
+        return {x: r.left, y: r.top, width: r.width, height: r.height}; })()`);
+    const shot = await screenshot(page, rect);
+    const still = await page.evaluate(`({scene: quillmoor.scene, refresh: quillmoor.presented.number})`);
+    let unequal = 0;
+    for (let y = 0; y < shot.height; ++y)
+        for (let x = 0; x < shot.width; ++x) {
+            const i = 3 * (y * shot.width + x), j = 3 * (y * shot.width + x - x % 3);
+            if (shot.rgb[i] !== shot.rgb[j] || shot.rgb[i + 1] !== shot.rgb[j + 1] || shot.rgb[i + 2] !== shot.rgb[j + 2]) ++unequal;
+        }
+    check(still.scene === 'BackdropScene' && still.refresh <= 252 && shot.width === 960 && shot.height === 720 && unequal === 0,
+          'the backdrop on the screen at 1280x720: 960x720 device pixels, every source pixel 3 of them wide',
+          `${JSON.stringify(still)}, ${shot.width}x${shot.height}, ${unequal} device pixels unlike their source pixel's first`);
+    await screenMatches(page, 'backdrop-1280x720', shot);
     await page.key('keyDown', 'Escape', 'Escape', 27);
     await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
 }

@@ -92,11 +92,25 @@ sleep_until_shown_for() {
     if [ "$rest" -gt 0 ]; then sleep "$(printf '%d.%03d' $((rest / 1000)) $((rest % 1000)))"; fi
 }
 
+# The show has ended: its main thread has taken the program's last step (the exit,
+# with a sanitizer build's leak check), so the process is gone or a zombie whose
+# other threads the kernel is still ending. A thread that SDL runs at the lowest
+# priority (the ALSA driver's device watch) can wait seconds for a processor on a
+# busy machine before it can be ended; that wait is the scheduler's, not the
+# show's, and the `wait` that collects the status takes it (the test's own time
+# limit bounds it).
+show_has_exited() {
+    local stat
+    stat=$(cat "/proc/$show_pid/stat" 2>/dev/null) || return 0
+    stat=${stat##*) }
+    [ "${stat%% *}" = Z ]
+}
+
 # Waits up to `$1` seconds for the show to end; sets exit_status (or returns 1).
 wait_for_exit() {
     local tenths=$(($1 * 10))
     for _ in $(seq "$tenths"); do
-        if ! kill -0 "$show_pid" 2>/dev/null; then
+        if show_has_exited; then
             wait "$show_pid"
             exit_status=$?
             show_pid=""

@@ -9,6 +9,7 @@ var QuillmoorTimer = {
     pending: null,  // the wake of the sleep under way
     held: false,    // a pause holds the sleep under way: it wakes no more
     wakes: 0,       // for the page's tests: sleeps ended by the worker
+    fired: 0,       // for the page's measures: sleeps ended
 
     // Calls `wake` after at least `ms` milliseconds (0: once the page's events have run).
     after(ms, wake) {
@@ -43,7 +44,10 @@ var QuillmoorTimer = {
         if (this.held) return;
         const wake = this.pending;
         this.pending = null;
-        if (wake) wake();
+        if (wake) {
+            ++this.fired;
+            wake();
+        }
     },
 
     ensureWorker() {

@@ -15,6 +15,7 @@ var QuillmoorPage = {
     state: 'loading',  // loading, ready, starting, running, ended, failed
     scene: '',
     scenes: [],        // {name, refresh, musicFrame, at, skipped: refreshes skipped before it,
+                       //  lost: refreshes the show lost to being held back before it,
                        //  music: {position, row} the show read last (its cue's query), or null,
                        //  firstChange: {refresh, skipped, retracesSeen} of its first refresh with a new picture}
     console: [],
@@ -99,8 +100,19 @@ var QuillmoorPage = {
         if (this.presented) this.painter.paint(null);
     },
 
-    ready() {
-        if (this.state !== 'loading' || !this.programReady || !this.musicReady) return;
+    // Everything has loaded: with sound the worklet makes the show's module ahead, and
+    // the program's memory is kept as it is before any run (Watch again puts it
+    // back), so that the click has only the sound to start and the show to run.
+    async ready() {
+        if (this.state !== 'loading' || !this.programReady || !this.musicReady || this.readying) return;
+        this.readying = true;
+        if (!this.test.enabled) {
+            const at = _WebModuleBytes();
+            await QuillmoorMusic.prepareModule(HEAPU8.slice(at, at + _WebModuleSize()));
+            if (this.state !== 'loading') return;
+        }
+        this.startMemory = HEAPU8.slice();
+        this.startStack = stackSave();
         this.state = 'ready';
         this.readyAt = performance.now();
         if (this.test.enabled) {
@@ -149,10 +161,7 @@ var QuillmoorPage = {
     },
 
     run(args) {
-        if (this.runs === 0) {
-            this.startMemory = HEAPU8.slice();
-            this.startStack = stackSave();
-        } else {
+        if (this.runs > 0) {
             HEAPU8.set(this.startMemory);
             HEAPU8.fill(0, this.startMemory.length);
             stackRestore(this.startStack);
@@ -271,12 +280,12 @@ var QuillmoorPage = {
 
     message(text) { this.element('message').textContent = text; },
 
-    sceneStarted(name, refresh) {
+    sceneStarted(name, refresh, lost) {
         this.scene = name;
         this.scenes.push({name, refresh: refresh >= 0 ? refresh : (this.sampled ? this.sampled.number + 1 : 0),
                           musicFrame: QuillmoorMusic.musicFrame(), music: this.musicPosition(),
                           at: performance.now() - this.startedAt,
-                          skipped: this.skipped, clock: QuillmoorMusic.clockDetail()});
+                          skipped: this.skipped, lost, clock: QuillmoorMusic.clockDetail()});
     },
 
     // musicFrame: the music heard when the refresh's pulse started (the sample may come a little later).

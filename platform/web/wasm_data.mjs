@@ -1,0 +1,101 @@
+// The data section of a WebAssembly program with its active segments merged where
+// they lie at most `gap` bytes apart, the gaps written as zeros. The optimizer cuts
+// the data into thousands of segments around every run of zeros, which saves raw
+// bytes but costs more than it saves once the file is compressed for the network
+// (each cut adds a header and breaks the compressor's matches); the program's memory
+// starts as zeros, so the merged segments fill it exactly as the cut ones did.
+// Throws on a program it does not know how to read (a passive segment, another
+// memory, an offset that is not a constant).
+export function mergeDataSegments(wasm, gap = 1024) {
+    const readU = (bytes, at) => {
+        let value = 0, shift = 0, byte;
+        do {
+            byte = bytes[at++];
+            value += (byte & 0x7f) * 2 ** shift;
+            shift += 7;
+        } while (byte & 0x80);
+        return [value, at];
+    };
+    const readS = (bytes, at) => {
+        let value = 0n, shift = 0n, byte;
+        do {
+            byte = bytes[at++];
+            value |= BigInt(byte & 0x7f) << shift;
+            shift += 7n;
+        } while (byte & 0x80);
+        if (byte & 0x40) value -= 1n << shift;
+        return [Number(value), at];
+    };
+    const writeU = value => {
+        const out = [];
+        do {
+            let byte = value % 128;
+            value = Math.floor(value / 128);
+            if (value) byte |= 0x80;
+            out.push(byte);
+        } while (value);
+        return Buffer.from(out);
+    };
+    const writeS = value => {
+        const out = [];
+        for (let v = BigInt(value); ;) {
+            const byte = Number(v & 0x7fn);
+            v >>= 7n;
+            if ((v === 0n && !(byte & 0x40)) || (v === -1n && byte & 0x40)) {
+                out.push(byte);
+                return Buffer.from(out);
+            }
+            out.push(byte | 0x80);
+        }
+    };
+    if (wasm.readUInt32BE(0) !== 0x0061736d) throw new Error('not a WebAssembly program');
+    const parts = [wasm.subarray(0, 8)];
+    let segmentCount = -1;
+    for (let at = 8; at < wasm.length;) {
+        const id = wasm[at];
+        const [size, body] = readU(wasm, at + 1);
+        const end = body + size;
+        if (id !== 11) {
+            parts.push(wasm.subarray(at, end));
+            at = end;
+            continue;
+        }
+        let [count, k] = readU(wasm, body);
+        const segments = [];
+        for (let i = 0; i < count; ++i) {
+            const [flags, k1] = readU(wasm, k);
+            if (flags !== 0 || wasm[k1] !== 0x41) throw new Error('a data segment that is not active at a constant offset');
+            const [offset, k2] = readS(wasm, k1 + 1);
+            if (wasm[k2] !== 0x0b) throw new Error('a data segment offset that is not one constant');
+            const [length, k3] = readU(wasm, k2 + 1);
+            segments.push({offset, bytes: wasm.subarray(k3, k3 + length)});
+            k = k3 + length;
+        }
+        segments.sort((a, b) => a.offset - b.offset);
+        const merged = [];
+        for (const s of segments) {
+            const last = merged[merged.length - 1];
+            const lastEnd = last ? last.offset + last.length : 0;
+            if (last && s.offset < lastEnd) throw new Error('overlapping data segments');
+            if (last && s.offset - lastEnd <= gap) {
+                last.pieces.push(Buffer.alloc(s.offset - lastEnd), s.bytes);
+                last.length = s.offset + s.bytes.length - last.offset;
+            } else {
+                merged.push({offset: s.offset, length: s.bytes.length, pieces: [s.bytes]});
+            }
+        }
+        const out = [writeU(merged.length)];
+        for (const m of merged) out.push(Buffer.from([0, 0x41]), writeS(m.offset), Buffer.from([0x0b]), writeU(m.length), ...m.pieces);
+        const section = Buffer.concat(out);
+        parts.push(Buffer.from([11]), writeU(section.length), section);
+        segmentCount = merged.length;
+        at = end;
+    }
+    // A data count section (bulk memory) must say the new number.
+    for (let i = 1; i < parts.length; ++i) {
+        if (parts[i][0] !== 12) continue;
+        const count = writeU(segmentCount);
+        parts[i] = Buffer.concat([Buffer.from([12]), writeU(count.length), count]);
+    }
+    return Buffer.concat(parts);
+}
