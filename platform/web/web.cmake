@@ -45,7 +45,8 @@ set(WEB_JS_LIBRARIES ${CMAKE_SOURCE_DIR}/platform/web/library_web.js ${CMAKE_SOU
 set(WEB_PRE_JS ${CMAKE_SOURCE_DIR}/music/worklet/music_page.js ${CMAKE_SOURCE_DIR}/platform/web/page/gentle-card.js
   ${CMAKE_SOURCE_DIR}/platform/web/page/page-viewer.js ${CMAKE_SOURCE_DIR}/platform/web/page/quillmoor-page.js)
 # The command line's strict number reader, for the test mode's seed.
-add_executable(quillmoor-web ${PLATFORM_WEB} ${CMAKE_SOURCE_DIR}/programs/common/command_line.cpp)
+add_executable(quillmoor-web ${PLATFORM_WEB} ${CMAKE_SOURCE_DIR}/programs/web/main.cpp
+  ${CMAKE_SOURCE_DIR}/programs/common/command_line.cpp)
 target_include_directories(quillmoor-web PRIVATE ${CMAKE_SOURCE_DIR})
 target_link_libraries(quillmoor-web PRIVATE ${SHOW_LAYERS} quillmoor_web_player quillmoor_platform_common)
 set_target_properties(quillmoor-web PROPERTIES OUTPUT_NAME quillmoor SUFFIX .js RUNTIME_OUTPUT_DIRECTORY ${PAGE_DIR}

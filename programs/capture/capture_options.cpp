@@ -8,6 +8,7 @@
 #include <cstdio>
 #include <numeric>
 
+#include "programs/common/command_line.h"
 #include "programs/common/run_options.h"
 #include "programs/capture/codec_levels.h"
 
@@ -265,10 +266,11 @@ CommandLineRequest ParseCaptureOptions(int argc, const char* const* argv, Captur
     if (operands.size() != 1) return Bad(error, operands.empty() ? "no OUTPUT given" : "more than one OUTPUT given");
     result.output = operands[0];
     if (!ContainerOf(result.output, &result.container))
-        return Bad(error, "OUTPUT must end in .mkv, .mp4 or .webm: '" + result.output + "'");
+        return Bad(error, "OUTPUT must end in .mkv, .mp4 or .webm: '" + EscapedText(result.output) + "'");
     result.codec = codec ? *codec : DefaultCodec(result.container);
     if (!ContainerHolds(result.container, result.codec))
-        return Bad(error, std::string("--codec ") + CodecName(result.codec) + " cannot go in '" + result.output + "'");
+        return Bad(error, std::string("--codec ") + CodecName(result.codec) + " cannot go in '" +
+                              EscapedText(result.output) + "'");
     if (result.codec != CaptureCodec::Lossless && (result.width % 2 || result.height % 2))
         return Bad(error, std::string(sizeGiven ? "--size" : "size") + " must be even for " + CodecName(result.codec));
     if (result.codec == CaptureCodec::Lossless && !LosslessHolds(result.width, result.height))

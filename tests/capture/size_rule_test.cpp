@@ -67,4 +67,25 @@ TEST(SizeRule, EachCodecTakesTheSizesItsLimitsAllowAndRefusesTheRest) {
     }
 }
 
+// The output's name in a refusal is escaped as every argument a message quotes:
+// a name with an escape sequence or a carriage return never reaches the terminal raw.
+TEST(CaptureOptionsText, ARefusedOutputNameIsQuotedEscaped) {
+    struct Case {
+        const char* codec;
+        const char* output;
+        const char* shown;
+    } cases[] = {
+        {"h264", "show\x1b]0;owned\x07.avi", "'show\\x1B]0;owned\\x07.avi'"},
+        {"vp9", "show\r.mp4", "'show\\x0D.mp4'"},
+    };
+    for (const Case& c : cases) {
+        const char* argv[] = {"quillmoor-capture", "--codec", c.codec, c.output};
+        CaptureOptions options;
+        std::string error;
+        EXPECT_EQ(ParseCaptureOptions(4, argv, &options, &error), CommandLineRequest::BadUsage);
+        EXPECT_NE(error.find(c.shown), std::string::npos) << error;
+        EXPECT_EQ(error.find_first_of("\x1b\r"), std::string::npos) << error;
+    }
+}
+
 }  // namespace
