@@ -32,10 +32,15 @@ void ChooseWindow(bool fullScreen, int width, int height);
 // The run (desktop.cpp), before the show's thread starts: present the refreshes gently (--gentle,
 // platform/common/gentle_picture.h).
 void ChooseGentlePresentation(bool gentle);
-// Window thread, once at start: SDL video on a real display and the hidden window
-// with its renderer. False (SDL error set, with SDL's own reasons) when no window
-// can be opened; SDL's invisible video drivers count only when asked for by name
-// (SDL_VIDEODRIVER).
+// Window thread, once at start, while no other thread of the program runs: SDL
+// video on a real display. SDL's start may fork (D-Bus starting a session bus, when
+// none is given), and the child runs on with only this thread, so no other thread
+// may hold a lock then (an allocator's). False (SDL error set, with SDL's own
+// reasons) when there is none; SDL's invisible video drivers count only when asked
+// for by name (SDL_VIDEODRIVER).
+bool StartShowVideo();
+// Window thread, once after StartShowVideo: the hidden window with its renderer.
+// False (SDL error set) when no window can be opened.
 bool OpenShowWindow();
 void CloseShowWindow();
 
@@ -79,7 +84,7 @@ bool TakeWakeEvent(const SDL_Event& event);
 // The run (desktop.cpp), before any other thread: whether to open a sound output at all (--mute
 // opens none) and its level in percent, applied to what the player renders.
 void ChooseSoundOutput(bool wanted, uint32_t levelPercent);
-// The run (desktop.cpp), first thing after the options: asks the sound server on a thread of its
+// The run (desktop.cpp), right after SDL video has started: asks the sound server on a thread of its
 // own whether it answers and which it is, unless no sound output is wanted or
 // SDL_AUDIODRIVER names a driver that does not reach it.
 void AskSoundServerAside();

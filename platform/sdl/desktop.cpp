@@ -59,8 +59,8 @@ int RunWindowLoop() {
     return status;
 }
 
-// libopenmpt builds its one-time tables on a thread of their own while SDL starts
-// video, so the show's load of the module later costs under a millisecond. That
+// libopenmpt builds its one-time tables on a thread of their own while SDL opens
+// the window, so the show's load of the module later costs under a millisecond. That
 // thread writes nothing, so standard error may be quieted while it runs. No thread
 // to be had: the show's own load builds the tables, as it would anyway.
 std::thread StartPlayerWarmUp() {
@@ -88,15 +88,20 @@ int RunDesktopShow(const DesktopSettings& settings) {
     ChooseWindow(settings.fullScreen, settings.windowWidth, settings.windowHeight);
     ChooseSoundOutput(settings.sound, settings.volumePercent);
     ChooseGentlePresentation(settings.gentle);
-    AskSoundServerAside();  // beside the window's opening
-    std::thread warmUp = StartPlayerWarmUp();
     // Every library that probes noisily starts here, while the only other threads
-    // (the warm-up, the sound server's question) are ones that never write.
+    // (the warm-up, the sound server's question) are ones that never write. They
+    // start only once SDL video has: its start may fork, and a lock one of them
+    // held at that moment would stay held in the child, which then never gets on.
     bool opened = false;
+    std::thread warmUp;
     {
         QuietStandardError quiet;
-        opened = OpenShowWindow();
-        if (opened) PrepareSoundOutput();
+        if (StartShowVideo()) {
+            AskSoundServerAside();  // beside the window's opening
+            warmUp = StartPlayerWarmUp();
+            opened = OpenShowWindow();
+            if (opened) PrepareSoundOutput();
+        }
     }
     if (warmUp.joinable()) warmUp.join();
     if (!opened) {

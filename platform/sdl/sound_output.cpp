@@ -71,7 +71,7 @@ uint32_t QueueFramesOf(const char* driver, bool pipeWire, uint32_t samples) {
 }
 
 // Asks which server answers for SDL's PulseAudio driver on a thread of its own,
-// from the program's start, so that the question takes no time beside opening the
+// from the start of SDL video on, so that the question takes no time beside opening the
 // window; asked in PrepareSoundOutput when no thread can be had. A second is
 // enough for any server that works; one that has not answered by then holds
 // whoever waits for it for half a minute and more.

@@ -385,8 +385,9 @@ void ChooseWindow(bool fullScreen, int width, int height) {
     ChosenHeight = height;
 }
 
+bool StartShowVideo() { return StartVideo(); }
+
 bool OpenShowWindow() {
-    if (!StartVideo()) return false;
     ResetPicture(Shown);
     bool gpu = false;
     if (MayHaveGpu()) {

@@ -4,7 +4,8 @@
 # restrictive umasks, signals at the moment the copy exists.
 #
 # Also the smaller faults: a screen smaller than the picture, no thread to spare for
-# the show, and a slogan that cannot be written (a closed pipe, a full device).
+# the show, a slogan that cannot be written (a closed pipe, a full device), a sound
+# server that never answers, and SDL video's start forking (no other thread yet).
 #
 # Every case runs in a directory of its own (the working directory, $TMPDIR and
 # whatever the case plants) and checks the exit status, what was printed, that no
@@ -20,6 +21,10 @@
 # skipped with a message.
 #
 # Usage: hostile_test.sh BUILD_DIR
+#
+# QUILLMOOR_HOSTILE_CASES, when set, names the cases to run, space-separated, by
+# their function without "case_" (e.g. "silent_sound_server umask"; "slogan" for
+# the two slogan cases); every other case is left out, and not counted.
 set -uo pipefail
 
 build=$(realpath "${1:?usage: hostile_test.sh BUILD_DIR}")
@@ -784,6 +789,53 @@ case_silent_sound_server() {
     finish_case
 }
 
+# SDL's video start forks when no session bus is given (D-Bus then starts one), and
+# the child runs on with only the forking thread: a lock another thread of the show
+# held at that moment (the sanitizers' allocator) would stay held there, the child
+# would never get on, and SDL would wait for it for ever. So no other thread of the
+# show is started before that fork: strace records the show's thread and process
+# creations in order. The sound server question runs too (SDL's PulseAudio driver,
+# a server that is not there), beside the player's warm-up.
+case_fork_at_video_start() {
+    new_case "SDL video's start forks before any other thread of the show starts"
+    if ! command -v strace >/dev/null; then
+        skip_case "$case_name" "no strace"
+        return
+    fi
+    expected_snapshot=$(snapshot)
+    local trace="$work/$(basename "$case").clones"
+    (
+        cd "$run" || exit 99
+        export TMPDIR="$tmp" SDL_AUDIODRIVER=pulseaudio PULSE_SERVER="unix:$work/no-sound-server"
+        unset DBUS_SESSION_BUS_ADDRESS
+        # LeakSanitizer cannot work under a tracer; the other cases look for leaks.
+        export ASAN_OPTIONS="${ASAN_OPTIONS:+$ASAN_OPTIONS:}detect_leaks=0"
+        exec strace -f -qq -e trace=clone,clone3,fork,vfork -e signal=none -o "$trace" \
+            "$intro" --no-warning >"$case/out" 2>"$case/err"
+    ) &
+    show_pid=$!
+    if wait_for_window; then
+        kill -TERM "$(ps -o pid= --ppid "$show_pid")"
+    else
+        fail "no window appeared"
+    fi
+    wait_for_end 10
+    # The creations in order: T for a thread, P for a process (a fork, or a spawn).
+    local order
+    order=$(grep -E 'clone|fork' "$trace" | grep -v 'resumed>' |
+        awk '/CLONE_THREAD/ { printf "T"; next } { printf "P" }')
+    note="creations: ${order:0:12}"
+    local before=${order%%P*}
+    if [[ "$order" != *P* ]]; then
+        fail "no fork seen: D-Bus started no session bus"
+    elif [ -n "$before" ]; then
+        fail "${#before} threads started before the first fork"
+    fi
+    [[ "$order" == *T* ]] || fail "no thread of the show seen"
+    check_outcome 143 "" "$intro_warning"
+    finish_case
+}
+
 # A private PulseAudio server with a null sink, its socket `$1`/native; sets
 # pulse_pid once it answers.
 start_private_pulse() {
@@ -844,38 +896,56 @@ case_sound_server_killed() {
 }
 
 # --- the table -----------------------------------------------------------------------
-case_reference
-case_read_only_directory
-case_planted_in_sticky_directory
-case_full_working_directory
-case_full_everywhere
-case_pictures_on_full_file_system
-case_umask 0277
-case_umask 0777
-case_read_only_directory_umask_0777
-case_killed_at_private_copy
-case_headless_closed_descriptors
+# Whether case `$1` (its function's name without "case_") is to run.
+chosen() {
+    [ -z "${QUILLMOOR_HOSTILE_CASES:-}" ] && return 0
+    local name
+    for name in $QUILLMOOR_HOSTILE_CASES; do [ "$name" = "$1" ] && return 0; done
+    return 1
+}
+
+# Runs case_`$1` with the rest as its arguments, when chosen.
+run_case() {
+    local name=$1
+    shift
+    chosen "$name" && "case_$name" "$@"
+}
+
+run_case reference
+run_case read_only_directory
+run_case planted_in_sticky_directory
+run_case full_working_directory
+run_case full_everywhere
+run_case pictures_on_full_file_system
+run_case umask 0277
+run_case umask 0777
+run_case read_only_directory_umask_0777
+run_case killed_at_private_copy
+run_case headless_closed_descriptors
 
 if [ -x "$intro" ] && start_display; then
-    if start_other_display "$work/slogan-display" 1024x768x24; then
+    if ! chosen slogan; then
+        :
+    elif start_other_display "$work/slogan-display" 1024x768x24; then
         slogan_display=$other_display
         start_slogan_case "a closed pipe"
         start_slogan_case "a full device"
     else
         skip_case "the slogan into a closed pipe or a full device" "no second virtual display"
     fi
-    for closed in 0 1 2 012; do case_intro_closed "$closed"; done
-    case_intro_closed_error_end
-    case_renamed_over_copy
-    case_signal_at_copy HUP 129
-    case_signal_at_copy QUIT 131
-    case_second_signal INT 130
-    case_second_signal TERM 143
-    case_small_screen
-    case_thread_limit
-    case_silent_sound_server ""
-    case_silent_sound_server pulseaudio
-    case_sound_server_killed
+    for closed in 0 1 2 012; do run_case intro_closed "$closed"; done
+    run_case intro_closed_error_end
+    run_case renamed_over_copy
+    run_case signal_at_copy HUP 129
+    run_case signal_at_copy QUIT 131
+    run_case second_signal INT 130
+    run_case second_signal TERM 143
+    run_case small_screen
+    run_case thread_limit
+    run_case silent_sound_server ""
+    run_case silent_sound_server pulseaudio
+    run_case fork_at_video_start
+    run_case sound_server_killed
     finish_slogan_cases
 else
     skip_case "the cases in a window" "no quillmoor-intro or no virtual display"
