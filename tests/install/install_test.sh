@@ -185,7 +185,7 @@ if [ -n "${deb[quillmoor-capture]:-}" ]; then
   capture_depends=$(field quillmoor-capture Depends)
   grep -Fq "quillmoor (= $(field quillmoor Version))" <<<"$capture_depends" ||
     fail "quillmoor-capture does not depend on quillmoor $(field quillmoor Version): $capture_depends"
-  for library in libavformat libavcodec libswscale; do
+  for library in libavformat libavcodec libswresample; do
     grep -q "$library" <<<"$capture_depends" || fail "quillmoor-capture's Depends lacks $library: $capture_depends"
   done
 fi
