@@ -15,7 +15,9 @@ mergeInto(LibraryManager.library, {
     WebWarn: function(text) { QuillmoorPage.warn(UTF8ToString(text)); },
     WebShowEnded: function(status) { QuillmoorPage.ended(status); },
     WebWallCentiseconds: function() { return Math.floor(Date.now() / 10) % 4294967296; },
-    WebSceneStarted: function(name, refresh, lost) { QuillmoorPage.sceneStarted(UTF8ToString(name), refresh, lost); },
+    WebSceneStarted: function(name, refresh, lost, retracesSeen) {
+        QuillmoorPage.sceneStarted(UTF8ToString(name), refresh, lost, retracesSeen);
+    },
     WebRefreshSampled: function(number, lateMs, changed, retracesSeen) {
         QuillmoorPage.refreshSampled(number, lateMs, changed !== 0, retracesSeen);
     },

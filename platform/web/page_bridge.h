@@ -26,8 +26,9 @@ void WebShowEnded(int status);
 double WebWallCentiseconds();
 // A scene starts (for the page's state and its tests); refresh: the refreshes
 // sampled so far in the test mode and in a seek's replay, -1 in real time (the page counts them itself);
-// lost: the refreshes the show has lost to being held back so far (show_waits.h's RefreshesLost).
-void WebSceneStarted(const char* name, double refresh, double lost);
+// lost and retracesSeen: the refreshes the show has lost to being held back so far,
+// and the retrace starts it has seen (show_waits.h's RefreshesLost, RetraceStartsSeen).
+void WebSceneStarted(const char* name, double refresh, double lost, double retracesSeen);
 // Real time: refresh `number` was sampled for presentation, `lateMs` after its pulse
 // started; `changed` when it shows another picture than the refresh sampled before;
 // `retracesSeen` the retrace starts the show had seen by then.

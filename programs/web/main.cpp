@@ -26,7 +26,7 @@ namespace {
 void ReportScene(const char* name) {
     const bool virtualClock = WebTestMode() || ReplayActive();
     WebSceneStarted(name, virtualClock ? static_cast<double>(VirtualRefreshesStarted()) : -1.0,
-                    static_cast<double>(RefreshesLost()));
+                    static_cast<double>(RefreshesLost()), static_cast<double>(RetraceStartsSeen()));
 }
 
 }  // namespace

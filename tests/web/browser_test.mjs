@@ -336,7 +336,12 @@ async function startRealTimeQuietly(beforeLoad) {
 // step) then shows phases that run never shows. The closing fade dims by the music's row, not
 // by its frames: its picture is the headless one at the same music position, two
 // refreshes either way (one for the sampling, one because in real time the show reads
-// the music a few milliseconds after the pulse, on the virtual clock at the pulse).
+// the music a few milliseconds after the pulse, on the virtual clock at the pulse). Its
+// picture is the finale's last, under the ramp of the finale's last cycle: the finale
+// ends on the first 21-frame cycle that ends at position 36, and a show that lost
+// refreshes to being held back may end a cycle earlier, as on a slow PC, under another
+// ramp. Then the picture is not the headless one; the finale must then have run a
+// whole number of cycles more or fewer.
 function comparePictures(pictures) {
     const refreshAtMusicFrame = frame => Math.max(0, Math.round(frame / FramesPerRefresh) - 1);
     // Refresh 0 is new: before it the display is the cleared start, never sampled,
@@ -347,7 +352,7 @@ function comparePictures(pictures) {
         while (n > 0 && n < nativeHashes.length && nativeHashes[n] === nativeHashes[n - 1]) ++n;
         return n;
     };
-    const ByMusic = new Set(['ClosingFadeScene']), NearMusic = [0, -1, 1, -2, 2];
+    const ByMusic = new Set(['ClosingFadeScene']), NearMusic = [0, -1, 1, -2, 2], FinaleCycle = 21;
     const Around = [-1, 1, -2, 2, -3, 3, -4, 4, -5, 5, -6, 6];  // only to tell how far off a picture is
     const wanted = new Set();
     for (const p of pictures) {
@@ -356,6 +361,12 @@ function comparePictures(pictures) {
         p.sceneProblem = start < 0 || !nativeScenes[start] || nativeScenes[start].name !== from
             ? `the page's scene ${start} (${from}) is not the headless one (${nativeScenes[start] && nativeScenes[start].name})`
             : !ByMusic.has(p.name) && !p.scenes[start].firstChange ? `no new picture in ${from} before the picture was taken` : '';
+        if (!p.sceneProblem && ByMusic.has(p.name) && start > 0) {
+            const page = p.scenes[start].retracesSeen - p.scenes[start - 1].retracesSeen;
+            const native = nativeScenes[start].refresh - nativeScenes[start - 1].refresh;
+            p.finale = `the finale ran ${page} frames, the headless one ${native}; `;
+            if (page !== native) p.otherCycle = {page, native, lost: p.scenes[start].lost};
+        }
         for (const t of p.tries) {
             if (p.sceneProblem || !t.refresh) continue;
             if (ByMusic.has(p.name)) {
@@ -384,6 +395,14 @@ function comparePictures(pictures) {
             check(false, `real time: ${p.name} shows the headless picture as far into the scene`, p.sceneProblem);
             continue;
         }
+        if (p.otherCycle) {
+            const {page, native, lost} = p.otherCycle;
+            check(Math.abs(native - page) % FinaleCycle === 0,
+                  `real time: ${p.name} follows a finale a whole number of cycles off the headless one`,
+                  `the finale ran ${page} frames, the headless one ${native}, the show lost ${lost} refreshes before ` +
+                  `${p.name}: its picture has another cycle's ramp and is not compared`);
+            continue;
+        }
         const seen = p.tries.map(t => {
             if (!t.refresh) return {lit: 0, detail: 'no refresh presented yet'};
             const rgba = Buffer.from(t.rgba, 'base64');
@@ -407,7 +426,7 @@ function comparePictures(pictures) {
         });
         check(seen.every(s => s.exact) && seen.some(s => s.lit > 0.01),
               `real time: ${p.name} shows the headless picture as far into the scene`,
-              seen.map(s => s.detail).join('; '));
+              (p.finale || '') + seen.map(s => s.detail).join('; '));
     }
 }
 

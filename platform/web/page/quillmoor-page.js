@@ -16,6 +16,7 @@ var QuillmoorPage = {
     scene: '',
     scenes: [],        // {name, refresh, musicFrame, at, skipped: refreshes skipped before it,
                        //  lost: refreshes the show lost to being held back before it,
+                       //  retracesSeen: the retrace starts the show had seen by then,
                        //  music: {position, row} the show read last (its cue's query), or null,
                        //  firstChange: {refresh, skipped, retracesSeen} of its first refresh with a new picture}
     console: [],
@@ -280,12 +281,12 @@ var QuillmoorPage = {
 
     message(text) { this.element('message').textContent = text; },
 
-    sceneStarted(name, refresh, lost) {
+    sceneStarted(name, refresh, lost, retracesSeen) {
         this.scene = name;
         this.scenes.push({name, refresh: refresh >= 0 ? refresh : (this.sampled ? this.sampled.number + 1 : 0),
                           musicFrame: QuillmoorMusic.musicFrame(), music: this.musicPosition(),
                           at: performance.now() - this.startedAt,
-                          skipped: this.skipped, lost, clock: QuillmoorMusic.clockDetail()});
+                          skipped: this.skipped, lost, retracesSeen, clock: QuillmoorMusic.clockDetail()});
     },
 
     // musicFrame: the music heard when the refresh's pulse started (the sample may come a little later).
