@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {mergeDataSegments} from '../../platform/web/wasm_data.mjs';
+import {mergeDataSegments, readU, writeU} from '../../platform/web/wasm_data.mjs';
 
 const [input, musicScript, outScript, outWasm, wasmOpt] = process.argv.slice(2);
 const fail = message => {
@@ -62,36 +62,17 @@ fs.writeFileSync(outScript, script);
 
 // `bytes` with the exports named in `names` taken out of its export section.
 function withoutExports(bytes, names) {
-    const readU = at => {
-        let value = 0, shift = 0, byte;
-        do {
-            byte = bytes[at++];
-            value += (byte & 0x7f) * 2 ** shift;
-            shift += 7;
-        } while (byte & 0x80);
-        return [value, at];
-    };
-    const writeU = value => {
-        const out = [];
-        do {
-            let byte = value % 128;
-            value = Math.floor(value / 128);
-            if (value) byte |= 0x80;
-            out.push(byte);
-        } while (value);
-        return Buffer.from(out);
-    };
     const parts = [bytes.subarray(0, 8)];
     for (let at = 8; at < bytes.length;) {
-        const [size, body] = readU(at + 1);
+        const [size, body] = readU(bytes, at + 1);
         if (bytes[at] === 7) {
-            let [count, k] = readU(body);
+            let [count, k] = readU(bytes, body);
             const kept = [];
             for (let i = 0; i < count; ++i) {
                 const start = k;
-                const [length, nameAt] = readU(k);
+                const [length, nameAt] = readU(bytes, k);
                 const name = bytes.subarray(nameAt, nameAt + length).toString();
-                [, k] = readU(nameAt + length + 1);  // the kind's byte, then the index
+                [, k] = readU(bytes, nameAt + length + 1);  // the kind's byte, then the index
                 if (!names.has(name)) kept.push(bytes.subarray(start, k));
             }
             const section = Buffer.concat([writeU(kept.length), ...kept]);

@@ -1,3 +1,47 @@
+// WebAssembly's LEB128 numbers: read from `bytes` at `at` (the value and where the next
+// field starts), or written as a Buffer; U unsigned, S signed.
+export const readU = (bytes, at) => {
+    let value = 0, shift = 0, byte;
+    do {
+        byte = bytes[at++];
+        value += (byte & 0x7f) * 2 ** shift;
+        shift += 7;
+    } while (byte & 0x80);
+    return [value, at];
+};
+export const readS = (bytes, at) => {
+    let value = 0n, shift = 0n, byte;
+    do {
+        byte = bytes[at++];
+        value |= BigInt(byte & 0x7f) << shift;
+        shift += 7n;
+    } while (byte & 0x80);
+    if (byte & 0x40) value -= 1n << shift;
+    return [Number(value), at];
+};
+export const writeU = value => {
+    const out = [];
+    do {
+        let byte = value % 128;
+        value = Math.floor(value / 128);
+        if (value) byte |= 0x80;
+        out.push(byte);
+    } while (value);
+    return Buffer.from(out);
+};
+export const writeS = value => {
+    const out = [];
+    for (let v = BigInt(value); ;) {
+        const byte = Number(v & 0x7fn);
+        v >>= 7n;
+        if ((v === 0n && !(byte & 0x40)) || (v === -1n && byte & 0x40)) {
+            out.push(byte);
+            return Buffer.from(out);
+        }
+        out.push(byte | 0x80);
+    }
+};
+
 // The data section of a WebAssembly program with its active segments merged where
 // they lie at most `gap` bytes apart, the gaps written as zeros. The optimizer cuts
 // the data into thousands of segments around every run of zeros, which saves raw
@@ -7,47 +51,6 @@
 // Throws on a program it does not know how to read (a passive segment, another
 // memory, an offset that is not a constant).
 export function mergeDataSegments(wasm, gap = 1024) {
-    const readU = (bytes, at) => {
-        let value = 0, shift = 0, byte;
-        do {
-            byte = bytes[at++];
-            value += (byte & 0x7f) * 2 ** shift;
-            shift += 7;
-        } while (byte & 0x80);
-        return [value, at];
-    };
-    const readS = (bytes, at) => {
-        let value = 0n, shift = 0n, byte;
-        do {
-            byte = bytes[at++];
-            value |= BigInt(byte & 0x7f) << shift;
-            shift += 7n;
-        } while (byte & 0x80);
-        if (byte & 0x40) value -= 1n << shift;
-        return [Number(value), at];
-    };
-    const writeU = value => {
-        const out = [];
-        do {
-            let byte = value % 128;
-            value = Math.floor(value / 128);
-            if (value) byte |= 0x80;
-            out.push(byte);
-        } while (value);
-        return Buffer.from(out);
-    };
-    const writeS = value => {
-        const out = [];
-        for (let v = BigInt(value); ;) {
-            const byte = Number(v & 0x7fn);
-            v >>= 7n;
-            if ((v === 0n && !(byte & 0x40)) || (v === -1n && byte & 0x40)) {
-                out.push(byte);
-                return Buffer.from(out);
-            }
-            out.push(byte | 0x80);
-        }
-    };
     if (wasm.readUInt32BE(0) !== 0x0061736d) throw new Error('not a WebAssembly program');
     const parts = [wasm.subarray(0, 8)];
     let segmentCount = -1;
