@@ -249,9 +249,15 @@ async function wholeShow(pictures) {
     // each retrace the show missed while held back, and a cue met by a sleep that overslept
     // comes that many whole refreshes late, as on a slow PC: the refreshes the show lost
     // before a scene (counted by its waits, none in the headless run) are allowed on top of the 3.
+    // The closing fade starts when the finale's 21-frame cycle that first ends at position 36
+    // ends: a show that lost refreshes may end a cycle earlier (see comparePictures), and its
+    // closing fade then starts as many refreshes earlier as the finale ran frames fewer.
     const offsets = [], excess = [];
     for (let i = 0; i < Math.min(end.scenes.length, nativeScenes.length); ++i) {
-        offsets.push(Math.abs(end.scenes[i].musicFrame - nativeScenes[i].seconds * MixingRate) / FramesPerRefresh);
+        const cycleShift = end.scenes[i].name === 'ClosingFadeScene' && i > 0
+            ? (end.scenes[i].retracesSeen - end.scenes[i - 1].retracesSeen) - (nativeScenes[i].refresh - nativeScenes[i - 1].refresh)
+            : 0;
+        offsets.push(Math.abs((end.scenes[i].musicFrame - nativeScenes[i].seconds * MixingRate) / FramesPerRefresh - cycleShift));
         excess.push(offsets[i] - end.scenes[i].lost);
     }
     const worst = Math.max(...excess);
