@@ -321,11 +321,12 @@ std::unique_ptr<PictureHandOver> GentlePictures;  // presented pictures, to the 
 // headless program tempers each refresh; once the presentation shows it exactly,
 // the rest would change nothing. A changed presentation is handed over.
 void SampleGently(uint64_t refreshesPassed) {
+    const bool displayUnchanged = RefreshShowsDisplay(*GentleSample);
     // Settled on a display that has not changed since: tempering would change nothing,
     // and converting the whole picture again would cost a slow machine more than a
     // refresh, every refresh, leaving the show's thread no time to draw.
-    if (GentleSettled(*Gentle) && RefreshShowsDisplay(*GentleSample)) return;
-    if (!RefreshShowsDisplay(*GentleSample)) SampleRefresh(*GentleSample);
+    if (displayUnchanged && GentleSettled(*Gentle)) return;
+    if (!displayUnchanged) SampleRefresh(*GentleSample);
     RefreshToRgb(*GentleSample, Gentle->target);
     bool changed = false;
     for (uint64_t i = 0; i < std::min(refreshesPassed, GentleCatchUpRefreshes); ++i) {
