@@ -69,8 +69,9 @@ bool PlatformInRetrace() {
     }
     const bool edgeSeen = interval % 2 == 0 && LastPollInterval % 2 == 1;
     if (edgeSeen) ++StartsSeen;
-    // Pulses since the last poll (pulse 2k counts as k+1 starts), less the one this poll sees.
-    if (LastPollInterval != ~uint64_t{0} && !WaitedOnMusic && interval > LastPollInterval)
+    // The pulses that started since the last poll, less the one this poll sees (none
+    // before the first poll: no interval lies past the start's all-ones mark).
+    if (!WaitedOnMusic && interval > LastPollInterval)
         Lost += interval / 2 - LastPollInterval / 2 - (edgeSeen ? 1 : 0);
     WaitedOnMusic = false;
     LastPollInterval = interval;
