@@ -13,7 +13,7 @@ web_packages=(emscripten binaryen node-acorn terser zip)
 # Chromium for the browser test; exFAT through FUSE for the capture test on a file
 # system without hard links; the ffmpeg command line for the capture benchmark.
 test_packages=(chromium googletest libgtest-dev libbenchmark-dev xvfb xauth xdotool strace imagemagick x11-utils libxext-dev xmp openmpt123 sox
-               libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev
+               libavformat-dev libavcodec-dev libavutil-dev libswresample-dev libswscale-dev zlib1g-dev
                dpkg-dev file lintian desktop-file-utils appstream man-db inotify-tools evilwm pulseaudio
                exfatprogs exfat-fuse fuse3 ffmpeg)
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 
+#include "programs/capture/packed_refresh.h"
 #include "video/display.h"
 
 namespace {
@@ -24,7 +25,13 @@ size_t PictureBytes(const PlanarPicture& picture) {
 }  // namespace
 
 EncoderPipeline::EncoderPipeline(VideoFile& file, const ScalePlan& plan)
-    : file_(file), scaler_(plan, file.Format()) {
+    : file_(file), scaler_(plan, file.Format()), toLanes_(file.DrawsInLanes()) {
+    if (toLanes_) {
+        // The lanes scale; this thread packs the refreshes for them in order.
+        queueLimit_ = MaxPool;
+        threads_.emplace_back([this] { Encode(); });
+        return;
+    }
     PlanarPicture blank = scaler_.BlankPicture();
     const size_t pool = std::clamp(PoolBudget / PictureBytes(blank), MinPool, MaxPool);
     // The encoder takes most of the cores; the bands of a picture keep a few more busy.
@@ -34,6 +41,7 @@ EncoderPipeline::EncoderPipeline(VideoFile& file, const ScalePlan& plan)
         pool_.push_back(std::make_unique<PlanarPicture>(blank));
         free_.push_back(pool_.back().get());
     }
+    queueLimit_ = pool;
     threads_.emplace_back([this] { Encode(); });
     for (size_t i = 0; i < scalers; ++i) threads_.emplace_back([this] { Scale(); });
 }
@@ -63,10 +71,10 @@ void EncoderPipeline::Queue(std::unique_ptr<Job> job) {
         std::unique_lock<std::mutex> lock(mutex_);
         // No more pictures waiting than the pool holds: the show waits for the encoder.
         if (job->kind == Kind::Picture)
-            changed_.wait(lock, [this] { return picturesQueued_ < pool_.size() || !failure_.empty(); });
+            changed_.wait(lock, [this] { return picturesQueued_ < queueLimit_ || !failure_.empty(); });
         ThrowIfFailed();
         if (job->kind == Kind::Picture) ++picturesQueued_;
-        if (job->kind != Kind::Picture) job->ready = true;
+        if (job->kind != Kind::Picture || toLanes_) job->ready = true;
         jobs_.push_back(std::move(job));
     }
     changed_.notify_all();
@@ -153,7 +161,10 @@ void EncoderPipeline::Encode() {
                 file_.WriteSound(job->samples.data(), job->samples.size() / 2);
             } else {
                 uint64_t frames = job->frames;
-                if (job->kind == Kind::Picture) {
+                if (job->kind == Kind::Picture && toLanes_) {
+                    WriteToLanes(*job);
+                    --frames;
+                } else if (job->kind == Kind::Picture) {
                     // The picture goes back to the pool once the encoder has read it.
                     PlanarPicture* picture = job->picture;
                     file_.WritePicture(*picture, [this, picture] {
@@ -174,4 +185,22 @@ void EncoderPipeline::Encode() {
         if (!failure.empty()) Fail(failure);  // the jobs stay until the end: a scaler may hold one
         changed_.notify_all();
     }
+}
+
+void EncoderPipeline::WriteToLanes(Job& job) {
+    auto packed = std::make_shared<const std::vector<uint8_t>>(PackRefresh(job.rgb.data()));
+    {
+        std::lock_guard<std::mutex> lock(mutex_);
+        --picturesQueued_;  // the refresh waits packed from now on
+    }
+    changed_.notify_all();
+    const PictureScaler* scaler = &scaler_;
+    file_.WritePicture(
+        [packed, scaler](AVFrame* frame, LaneScratch& scratch) {
+            UnpackRefresh(*packed, scratch.rgb);
+            if (scratch.picture.width == 0) scratch.picture = scaler->BlankPicture();
+            scaler->Scale(scratch.rgb.data(), scratch.picture);
+            CopyPictureToFrame(scratch.picture, frame);
+        },
+        packed->size());
 }

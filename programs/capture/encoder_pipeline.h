@@ -4,7 +4,9 @@
 // encoding thread feeds the pictures and the sound, in the order they were handed
 // over, to the video file. A refresh equal to the one before is not scaled again:
 // the file repeats its picture. The pool is sized by the picture's size, so the
-// memory it takes stays bounded.
+// memory it takes stays bounded. Where the file's encoders sit on stretches of the
+// show (VideoFile::DrawsInLanes), each refresh goes to them packed instead, and
+// each encoder's lane unpacks and scales it as it needs it.
 #pragma once
 #include <condition_variable>
 #include <cstdint>
@@ -49,6 +51,7 @@ private:
     void Queue(std::unique_ptr<Job> job);
     void Scale();
     void Encode();
+    void WriteToLanes(Job& job);  // on the encoding thread
     void ThrowIfFailed();  // with mutex_ held
     void Fail(const std::string& failure);  // with mutex_ held
 
@@ -56,6 +59,8 @@ private:
     std::vector<std::unique_ptr<PlanarPicture>> pool_;
     std::vector<PlanarPicture*> free_;
     PictureScaler scaler_;
+    bool toLanes_ = false;    // refreshes go packed to the file's lanes, not to the scalers
+    size_t queueLimit_ = 0;   // picture jobs that may wait
     std::deque<std::unique_ptr<Job>> jobs_;  // in the order handed over
     size_t picturesQueued_ = 0;              // picture jobs in jobs_
     std::mutex mutex_;

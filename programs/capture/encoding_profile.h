@@ -2,6 +2,8 @@
 // settings, the sound encoder if any. One profile per codec choice of the capture;
 // the README pictures use one of their own.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
 #include <utility>
 #include <vector>
@@ -23,7 +25,9 @@ struct EncodingProfile {
     OptionList videoOptions;
     int videoThreads = 0;      // 0: as many as the encoder likes
     bool videoIntra = false;   // every frame a key frame of its own (a repeat reuses its packet)
-    int videoLanes = 1;        // encoders side by side, for such frames
+    int videoLanes = 1;        // encoders side by side: for such frames, or on stretches
+    int64_t videoStretch = 0;  // frames of each stretch of the show a lane encodes as a stream of its own (0: none)
+    size_t videoQueueBytes = 0;  // of the packed refreshes waiting for each such lane
     std::string audioEncoder;  // empty: no sound stream
     int audioSampleRate = 44100;
     int64_t audioBitRate = 0;  // 0: the encoder's own choice (lossless)
@@ -32,5 +36,9 @@ struct EncodingProfile {
 // The scaler's layout for a pixel format; throws CaptureError for one it has none for.
 PictureFormat PictureFormatOf(AVPixelFormat format);
 
-// The profile of a capture's container, codec, size and rate.
+// The profile of a capture's container, codec, size and rate, on a machine of `cores` cores.
+EncodingProfile ProfileFor(const CaptureOptions& options, int cores);
+// The same on this machine (std::thread::hardware_concurrency). The environment may
+// set the H.264 stretches, for tests: QUILLMOOR_CAPTURE_ENCODERS (1 to 16 encoders
+// side by side) and QUILLMOOR_CAPTURE_STRETCH (2 to 100000 frames each).
 EncodingProfile ProfileFor(const CaptureOptions& options);

@@ -1,5 +1,6 @@
-// Each lane copies the picture into its own frame, gives the picture back, and
-// encodes; the packet waits in the lane until it is taken.
+// Each lane draws its frames into its own encoder frame, gives back what the
+// drawing read, and encodes; the packets wait in the lane until they are taken,
+// the lanes' packets taken in the order of the frames.
 #include "programs/capture/picture_lanes.h"
 
 extern "C" {
@@ -12,14 +13,25 @@ extern "C" {
 
 #include "programs/capture/video_file.h"
 
-struct PictureLanes::Lane {
-    AVCodecContext* encoder = nullptr;
-    AVFrame* frame = nullptr;
-    AVPacket* packet = nullptr;
-    const PlanarPicture* picture = nullptr;  // the job, while there is one
+struct PictureLanes::Job {
+    Drawing draw;
     std::function<void()> done;
+    int64_t pts = 0;
+    size_t bytes = 0;
+    bool first = false, last = false;  // of its stretch
+    bool end = false;                  // no frame: the stretch ends before its length
+};
+
+struct PictureLanes::Lane {
+    AVCodecContext* encoder = nullptr;  // by stretches: the current stretch's, while there is one
+    AVFrame* frame = nullptr;
+    LaneScratch scratch;
+    std::deque<Job> jobs;
+    size_t queuedBytes = 0;
+    std::deque<AVPacket*> packets;  // made and not yet taken, in the order of the frames
     std::string failure;
-    bool busy = false, ready = false, stopping = false;
+    int64_t shift = 0;  // the current stretch's first frame
+    bool busy = false, stopping = false;
     std::mutex mutex;
     std::condition_variable changed;
     std::thread thread;
@@ -33,6 +45,11 @@ std::string ErrorText(int code) {
     return text;
 }
 
+void FreePackets(std::vector<AVPacket*>& packets) {
+    for (AVPacket*& packet : packets) av_packet_free(&packet);
+    packets.clear();
+}
+
 }  // namespace
 
 void CopyPictureToFrame(const PlanarPicture& in, AVFrame* frame) {
@@ -42,31 +59,62 @@ void CopyPictureToFrame(const PlanarPicture& in, AVFrame* frame) {
                         static_cast<size_t>(in.stride[p]));
 }
 
-PictureLanes::PictureLanes(const AVCodecContext* model, const AVDictionary* options, int lanes) {
+AVCodecContext* OpenEncoderLike(const AVCodecContext* model, const AVDictionary* options) {
+    AVCodecContext* e = avcodec_alloc_context3(model->codec);
+    if (!e) throw CaptureError("out of memory");
+    e->width = model->width;
+    e->height = model->height;
+    e->pix_fmt = model->pix_fmt;
+    e->sample_aspect_ratio = model->sample_aspect_ratio;
+    e->framerate = model->framerate;
+    e->time_base = model->time_base;
+    e->thread_count = model->thread_count;
+    e->color_range = model->color_range;
+    e->colorspace = model->colorspace;
+    e->color_primaries = model->color_primaries;
+    e->color_trc = model->color_trc;
+    e->flags = model->flags;
+    AVDictionary* copy = nullptr;
+    av_dict_copy(&copy, options, 0);
+    const int opened = avcodec_open2(e, model->codec, &copy);
+    av_dict_free(&copy);
+    if (opened < 0) {
+        avcodec_free_context(&e);
+        throw CaptureError(std::string("opening another ") + model->codec->name + " encoder: " + ErrorText(opened));
+    }
+    return e;
+}
+
+bool SameStreamHeader(const AVCodecContext* a, const AVCodecContext* b) {
+    if (a->extradata_size != b->extradata_size) return false;
+    return a->extradata_size == 0 ||
+           std::memcmp(a->extradata, b->extradata, static_cast<size_t>(a->extradata_size)) == 0;
+}
+
+bool StretchesJoin(const AVCodecContext* model, const AVDictionary* options) {
+    AVCodecContext* trial = nullptr;
+    try {
+        trial = OpenEncoderLike(model, options);
+    } catch (const CaptureError&) {
+        return false;
+    }
+    const bool same = SameStreamHeader(model, trial);
+    avcodec_free_context(&trial);
+    return same;
+}
+
+PictureLanes::PictureLanes(const AVCodecContext* model, const AVDictionary* options, int lanes, int64_t stretch,
+                           size_t queueBytes)
+    : model_(model), stretch_(std::max<int64_t>(1, stretch)),
+      queueFrames_(stretch_ > 1 ? static_cast<size_t>(2 * stretch_) : 1), queueBytes_(queueBytes) {
+    av_dict_copy(&options_, options, 0);
     for (int i = 0; i < lanes; ++i) {
         auto lane = std::make_unique<Lane>();
-        lane->encoder = avcodec_alloc_context3(model->codec);
         lane->frame = av_frame_alloc();
-        lane->packet = av_packet_alloc();
-        if (!lane->encoder || !lane->frame || !lane->packet) throw CaptureError("out of memory");
-        AVCodecContext* e = lane->encoder;
-        e->width = model->width;
-        e->height = model->height;
-        e->pix_fmt = model->pix_fmt;
-        e->sample_aspect_ratio = model->sample_aspect_ratio;
-        e->framerate = model->framerate;
-        e->time_base = model->time_base;
-        e->thread_count = model->thread_count;
-        e->color_range = model->color_range;
-        e->colorspace = model->colorspace;
-        e->color_primaries = model->color_primaries;
-        e->color_trc = model->color_trc;
-        e->flags = model->flags;
-        AVDictionary* copy = nullptr;
-        av_dict_copy(&copy, options, 0);
-        const int opened = avcodec_open2(e, model->codec, &copy);
-        av_dict_free(&copy);
-        if (opened < 0) throw CaptureError(std::string("opening another ") + model->codec->name + " encoder: " + ErrorText(opened));
+        if (!lane->frame) throw CaptureError("out of memory");
+        // Frame by frame one encoder serves the whole capture; by stretches each
+        // stretch opens its own.
+        if (stretch_ == 1) lane->encoder = OpenEncoderLike(model, options);
         lane->frame->format = model->pix_fmt;
         lane->frame->width = model->width;
         lane->frame->height = model->height;
@@ -85,62 +133,173 @@ PictureLanes::~PictureLanes() {
         }
         lane->changed.notify_all();
         if (lane->thread.joinable()) lane->thread.join();
-        av_packet_free(&lane->packet);
+        for (AVPacket*& packet : lane->packets) av_packet_free(&packet);
         av_frame_free(&lane->frame);
         avcodec_free_context(&lane->encoder);
     }
+    av_dict_free(&options_);
 }
 
-void PictureLanes::Submit(const PlanarPicture& picture, int64_t pts, std::function<void()> done) {
-    Lane& lane = *lanes_[submitted_++ % lanes_.size()];
+void PictureLanes::Push(Lane& lane, Job job) {
     {
-        std::lock_guard<std::mutex> lock(lane.mutex);
-        lane.picture = &picture;
-        lane.done = std::move(done);
-        lane.frame->pts = pts;
-        lane.busy = true;
-        lane.ready = false;
+        std::unique_lock<std::mutex> lock(lane.mutex);
+        lane.changed.wait(lock, [&] {
+            if (!lane.failure.empty()) return true;
+            if (stretch_ == 1) return lane.jobs.empty() && !lane.busy && lane.packets.empty();
+            return lane.jobs.size() < queueFrames_ && (lane.jobs.empty() || lane.queuedBytes + job.bytes <= queueBytes_);
+        });
+        if (!lane.failure.empty()) throw CaptureError(lane.failure);
+        lane.queuedBytes += job.bytes;
+        lane.jobs.push_back(std::move(job));
     }
     lane.changed.notify_all();
 }
 
-void PictureLanes::Take(AVPacket* packet) {
-    Lane& lane = *lanes_[taken_++ % lanes_.size()];
+void PictureLanes::Submit(Drawing draw, int64_t pts, size_t bytes, std::function<void()> done) {
+    Lane& lane = LaneOfFrame(submitted_);
+    Job job;
+    job.draw = std::move(draw);
+    job.done = std::move(done);
+    job.pts = pts;
+    job.bytes = bytes;
+    job.first = submitted_ % static_cast<uint64_t>(stretch_) == 0;
+    job.last = (submitted_ + 1) % static_cast<uint64_t>(stretch_) == 0;
+    ++submitted_;
+    Push(lane, std::move(job));
+}
+
+void PictureLanes::EndStretches() {
+    if (stretch_ == 1 || submitted_ % static_cast<uint64_t>(stretch_) == 0) return;
+    Job job;
+    job.end = true;
+    Lane& lane = LaneOfFrame(submitted_ - 1);
+    submitted_ += static_cast<uint64_t>(stretch_) - submitted_ % static_cast<uint64_t>(stretch_);
+    Push(lane, std::move(job));
+}
+
+bool PictureLanes::TakeFrom(Lane& lane, AVPacket* packet, bool wait) {
     std::unique_lock<std::mutex> lock(lane.mutex);
-    lane.changed.wait(lock, [&] { return lane.ready; });
-    lane.ready = false;
+    if (wait) lane.changed.wait(lock, [&] { return !lane.packets.empty() || !lane.failure.empty(); });
     if (!lane.failure.empty()) throw CaptureError(lane.failure);
-    av_packet_move_ref(packet, lane.packet);
+    if (lane.packets.empty()) return false;
+    AVPacket* made = lane.packets.front();
+    lane.packets.pop_front();
+    av_packet_move_ref(packet, made);
+    av_packet_free(&made);
+    lock.unlock();
+    lane.changed.notify_all();  // frame by frame, the lane is free for the next frame
+    return true;
+}
+
+void PictureLanes::Take(AVPacket* packet) {
+    TakeFrom(LaneOfFrame(taken_), packet, true);
+    ++taken_;
+}
+
+bool PictureLanes::TryTake(AVPacket* packet) {
+    if (taken_ >= submitted_ || !TakeFrom(LaneOfFrame(taken_), packet, false)) return false;
+    ++taken_;
+    return true;
 }
 
 void PictureLanes::Settle() {
     for (auto& lane : lanes_) {
         std::unique_lock<std::mutex> lock(lane->mutex);
+        lane->jobs.clear();
+        lane->queuedBytes = 0;
+        lane->changed.notify_all();
         lane->changed.wait(lock, [&] { return !lane->busy; });
     }
+}
+
+// Draws and encodes one job; the packets it made go into `made`, times moved to the
+// capture's frames.
+void PictureLanes::Encode(Lane& lane, Job& job) {
+    std::vector<AVPacket*> made;
+    const char* name = model_->codec->name;
+    auto receive = [&] {
+        for (;;) {
+            AVPacket* packet = av_packet_alloc();
+            if (!packet) throw CaptureError("out of memory");
+            const int got = avcodec_receive_packet(lane.encoder, packet);
+            if (got < 0) {
+                av_packet_free(&packet);
+                if (got == AVERROR(EAGAIN) || got == AVERROR_EOF) return;
+                throw CaptureError(std::string("encoding with ") + name + ": " + ErrorText(got));
+            }
+            packet->pts += lane.shift;
+            packet->dts += lane.shift;
+            made.push_back(packet);
+        }
+    };
+    try {
+        if (stretch_ > 1 && job.first) {
+            // A stretch of its own: a fresh encoder, its first frame a key frame that
+            // needs nothing before it. Its header must be the one the file holds.
+            avcodec_free_context(&lane.encoder);
+            lane.encoder = OpenEncoderLike(model_, options_);
+            if (!SameStreamHeader(model_, lane.encoder))
+                throw CaptureError(std::string("the ") + name +
+                                   " encoders of the stretches begin their streams differently: not joined");
+            lane.shift = job.pts;
+        }
+        if (!job.end) {
+            int code = 0;
+            if (job.draw) {
+                code = av_frame_make_writable(lane.frame);
+                if (code >= 0) job.draw(lane.frame, lane.scratch);
+            }
+            if (job.done) job.done();  // what the drawing read may go back now
+            job.done = nullptr;
+            if (code < 0) throw CaptureError("allocating a picture");
+            lane.frame->pts = job.pts - lane.shift;
+            code = avcodec_send_frame(lane.encoder, lane.frame);
+            if (code < 0) throw CaptureError(std::string("encoding with ") + name + ": " + ErrorText(code));
+            receive();
+            // Frame by frame, every frame stands alone: its packet comes at once, or
+            // the encoder is not one for such lanes.
+            if (stretch_ == 1 && made.size() != 1) throw CaptureError(std::string(name) + " kept a picture back");
+        }
+        if (stretch_ > 1 && (job.last || job.end)) {
+            const int code = avcodec_send_frame(lane.encoder, nullptr);
+            if (code < 0) throw CaptureError(std::string("encoding with ") + name + ": " + ErrorText(code));
+            receive();
+            avcodec_free_context(&lane.encoder);
+        }
+    } catch (...) {
+        if (job.done) job.done();
+        FreePackets(made);
+        throw;
+    }
+    std::lock_guard<std::mutex> lock(lane.mutex);
+    lane.packets.insert(lane.packets.end(), made.begin(), made.end());
 }
 
 void PictureLanes::Work(Lane& lane) {
     std::unique_lock<std::mutex> lock(lane.mutex);
     for (;;) {
-        lane.changed.wait(lock, [&] { return lane.busy || lane.stopping; });
+        lane.changed.wait(lock, [&] { return !lane.jobs.empty() || lane.stopping; });
         if (lane.stopping) return;
-        const PlanarPicture* picture = lane.picture;
-        std::function<void()> done = std::move(lane.done);
+        Job job = std::move(lane.jobs.front());
+        lane.jobs.pop_front();
+        lane.queuedBytes -= job.bytes;
+        lane.busy = true;
+        const bool failed = !lane.failure.empty();
         lock.unlock();
+        lane.changed.notify_all();  // room in the queue
         std::string failure;
-        int code = av_frame_make_writable(lane.frame);
-        if (code >= 0) CopyPictureToFrame(*picture, lane.frame);
-        if (done) done();  // the picture may go back to its pool now
-        if (code >= 0) code = avcodec_send_frame(lane.encoder, lane.frame);
-        if (code >= 0) code = avcodec_receive_packet(lane.encoder, lane.packet);
-        // Every frame stands alone: its packet comes at once, or the encoder is not one for lanes.
-        if (code == AVERROR(EAGAIN)) failure = std::string(lane.encoder->codec->name) + " kept a picture back";
-        else if (code < 0) failure = std::string("encoding with ") + lane.encoder->codec->name + ": " + ErrorText(code);
+        if (failed) {
+            if (job.done) job.done();
+        } else {
+            try {
+                Encode(lane, job);
+            } catch (const std::exception& error) {
+                failure = error.what();
+            }
+        }
         lock.lock();
-        lane.failure = failure;
+        if (!failure.empty() && lane.failure.empty()) lane.failure = failure;
         lane.busy = false;
-        lane.ready = true;
         lane.changed.notify_all();
     }
 }

@@ -15,6 +15,7 @@ extern "C" {
 
 #include <algorithm>
 #include <deque>
+#include <limits>
 #include <vector>
 
 #include "programs/capture/picture_lanes.h"
@@ -64,6 +65,16 @@ struct VideoFile::State {
     AVPacket* packet = nullptr;
     AVPacket* lastPicture = nullptr;  // the last picture's packet, when it stands alone
     std::unique_ptr<PictureLanes> lanes;  // encoders side by side, when there are several
+    bool stretches = false;               // the lanes encode stretches of the show
+    PictureLanes::Drawing lastDrawing;    // by stretches: the picture drawn last, for a stretch that starts on a repeat
+    size_t lastBytes = 0;
+    struct HeldSound {
+        int64_t before;  // the video packet it is written before
+        std::vector<int16_t> samples;
+    };
+    std::deque<HeldSound> heldSound;  // by stretches: sound waiting for the pictures before it
+    int64_t videoWritten = 0;         // by stretches: packets joined so far
+    int64_t lastDts = std::numeric_limits<int64_t>::min();
     struct Pending {
         bool repeat;  // the picture before again, else the next lane's packet
         int64_t pts;
@@ -140,6 +151,44 @@ struct VideoFile::State {
         Check(av_interleaved_write_frame(format, packet), "writing the file");
     }
 
+    // Writes the sound handed over before video packet `packets`.
+    void WriteHeldSound(int64_t packets) {
+        while (!heldSound.empty() && heldSound.front().before <= packets) {
+            const HeldSound& held = heldSound.front();
+            Queue(held.samples.data(), held.samples.size() / 2);
+            EncodeQueuedSound(false);
+            heldSound.pop_front();
+        }
+    }
+
+    // Writes the next packet of the stretches, joined: decoding times strictly
+    // increasing across the joins, as every decoder and muxer needs them.
+    void WriteJoined(AVPacket* joined) {
+        if (joined->dts <= lastDts)
+            throw CaptureError("the stretches do not join: a decoding time goes back at frame " +
+                               std::to_string(joined->pts));
+        lastDts = joined->dts;
+        av_packet_rescale_ts(joined, video->time_base, videoStream->time_base);
+        joined->stream_index = videoStream->index;
+        Check(av_interleaved_write_frame(format, joined), "writing the file");
+        ++videoWritten;
+    }
+
+    // Writes the packets of the stretches that are ready, in order, each after the
+    // sound handed over before its frame: the same file whatever the lanes' pace.
+    void WriteReadyStretches() {
+        for (;;) {
+            WriteHeldSound(videoWritten);
+            if (!lanes->TryTake(packet)) return;
+            WriteJoined(packet);
+        }
+    }
+
+    void SubmitToStretch(PictureLanes::Drawing draw, size_t bytes) {
+        lanes->Submit(std::move(draw), picturesSent++, bytes);
+        WriteReadyStretches();
+    }
+
     void OpenVideo(const EncodingProfile& profile, int width, int height, FrameRate rate) {
         const AVCodec* codec = FindEncoder(profile.videoEncoder);
         videoStream = avformat_new_stream(format, nullptr);
@@ -182,6 +231,20 @@ struct VideoFile::State {
                 throw;
             }
             av_dict_free(&laneOptions);
+        } else if (!intra && profile.videoLanes > 1 && profile.videoStretch > 1) {
+            // Stretches joined into one stream need one header for all: encoders
+            // opened alike give it, or there is one encoder.
+            AVDictionary* laneOptions = MakeDictionary(profile.videoOptions);
+            try {
+                if (StretchesJoin(video, laneOptions))
+                    lanes = std::make_unique<PictureLanes>(video, laneOptions, profile.videoLanes, profile.videoStretch,
+                                                           profile.videoQueueBytes);
+            } catch (...) {
+                av_dict_free(&laneOptions);
+                throw;
+            }
+            av_dict_free(&laneOptions);
+            stretches = lanes != nullptr;
         }
         Check(avcodec_parameters_from_context(videoStream->codecpar, video), "setting up the picture stream");
         videoStream->time_base = timeBase;
@@ -316,9 +379,26 @@ void CheckLayout(const PlanarPicture& in, PictureFormat format, const AVFrame* f
 
 PictureFormat VideoFile::Format() const { return state_->pictureFormat; }
 
+bool VideoFile::DrawsInLanes() const { return state_->stretches; }
+
+void VideoFile::WritePicture(PictureLanes::Drawing draw, size_t bytes) {
+    State& s = *state_;
+    if (!s.stretches) throw CaptureError("a drawing for an encoder that draws no pictures");
+    s.lastDrawing = draw;
+    s.lastBytes = bytes;
+    s.SubmitToStretch(std::move(draw), bytes);
+}
+
 void VideoFile::WritePicture(const PlanarPicture& in, std::function<void()> done) {
     State& s = *state_;
     CheckLayout(in, s.pictureFormat, s.picture);
+    if (s.stretches) {
+        // Drawn from a copy of its own: the lane may draw it long after this returns.
+        auto copy = std::make_shared<const PlanarPicture>(in);
+        if (done) done();
+        WritePicture([copy](AVFrame* frame, LaneScratch&) { CopyPictureToFrame(*copy, frame); }, 0);
+        return;
+    }
     if (!s.lanes) {
         WritePicture(in);
         if (done) done();
@@ -326,7 +406,8 @@ void VideoFile::WritePicture(const PlanarPicture& in, std::function<void()> done
     }
     // The lane this picture goes to gives back its last packet first.
     while (s.onLanes >= s.lanes->Count()) s.WriteOldest();
-    s.lanes->Submit(in, s.picturesSent, std::move(done));
+    s.lanes->Submit([&in](AVFrame* frame, LaneScratch&) { CopyPictureToFrame(in, frame); }, s.picturesSent, 0,
+                    std::move(done));
     s.pending.push_back({false, s.picturesSent++});
     ++s.onLanes;
 }
@@ -337,6 +418,10 @@ void VideoFile::Settle() {
 
 void VideoFile::WritePicture(const PlanarPicture& in) {
     State& s = *state_;
+    if (s.stretches) {
+        WritePicture(in, nullptr);
+        return;
+    }
     if (s.lanes) {
         // The picture is read before this returns: its packet is waited for.
         WritePicture(in, nullptr);
@@ -353,6 +438,13 @@ void VideoFile::WritePicture(const PlanarPicture& in) {
 
 void VideoFile::RepeatPicture() {
     State& s = *state_;
+    if (s.stretches) {
+        // A stretch's encoder starts with nothing drawn: its first frame is drawn again.
+        if (!s.lastDrawing) throw CaptureError("a repeat before the first picture");
+        const bool starts = s.picturesSent % s.lanes->Stretch() == 0;
+        s.SubmitToStretch(starts ? s.lastDrawing : nullptr, starts ? s.lastBytes : 0);
+        return;
+    }
     if (s.lanes) {
         s.pending.push_back({true, s.picturesSent++});
         return;
@@ -371,6 +463,11 @@ void VideoFile::RepeatPicture() {
 void VideoFile::WriteSound(const int16_t* interleaved, size_t frames) {
     State& s = *state_;
     if (!s.audio || frames == 0) return;
+    if (s.stretches) {
+        s.heldSound.push_back({s.picturesSent, std::vector<int16_t>(interleaved, interleaved + 2 * frames)});
+        s.WriteHeldSound(s.videoWritten);
+        return;
+    }
     s.Queue(interleaved, frames);
     s.EncodeQueuedSound(false);
 }
@@ -379,6 +476,15 @@ void VideoFile::Finish() {
     State& s = *state_;
     if (s.finished) return;
     s.finished = true;
+    if (s.stretches) {
+        s.lanes->EndStretches();
+        while (s.videoWritten < s.picturesSent) {
+            s.WriteHeldSound(s.videoWritten);
+            s.lanes->Take(s.packet);
+            s.WriteJoined(s.packet);
+        }
+        s.WriteHeldSound(std::numeric_limits<int64_t>::max());
+    }
     while (!s.pending.empty()) s.WriteOldest();
     s.Encode(s.video, s.videoStream, nullptr);
     if (s.audio) {

@@ -10,6 +10,7 @@
 
 #include "programs/capture/capture_timing.h"
 #include "programs/capture/encoding_profile.h"
+#include "programs/capture/picture_lanes.h"
 #include "programs/capture/picture_scaler.h"
 
 struct CaptureError : std::runtime_error {
@@ -32,6 +33,13 @@ public:
     // The same, where the encoder may go on reading `picture` after the call, on
     // another thread: `done` is called (on any thread) once it has been read.
     void WritePicture(const PlanarPicture& picture, std::function<void()> done);
+    // True when the pictures are encoded on stretches of the show by encoders side
+    // by side (the profile's videoStretch), which draw each frame themselves: the
+    // pictures then come best as drawings (below), small while they wait.
+    bool DrawsInLanes() const;
+    // The next output frame, drawn by its encoder's lane; `bytes` is what the drawing
+    // holds. Only where DrawsInLanes.
+    void WritePicture(PictureLanes::Drawing draw, size_t bytes);
     // The next output frame, the same picture as the one before: an encoder whose
     // frames stand alone (FFV1) is not asked again, its packet is written again.
     void RepeatPicture();
