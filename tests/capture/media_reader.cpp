@@ -13,10 +13,19 @@ extern "C" {
 #include <libswscale/swscale.h>
 }
 
+#include <atomic>
 #include <cstring>
 #include <memory>
 
 namespace {
+
+// What `ffmpeg -v error` would print: counted while a file is read.
+std::atomic<int> ErrorMessages{0};
+
+void CountErrors(void* context, int level, const char* format, va_list args) {
+    if (level <= AV_LOG_ERROR) ++ErrorMessages;
+    av_log_default_callback(context, level, format, args);
+}
 
 struct Decoder {
     AVCodecContext* context = nullptr;
@@ -109,6 +118,9 @@ MediaFile ReadMedia(const std::string& path, const std::function<bool(int64_t)>&
         if (sound->sample_rate > 0) media.audioDelay = static_cast<double>(sound->initial_padding) / sound->sample_rate;
     }
 
+    ErrorMessages = 0;
+    av_log_set_callback(CountErrors);
+    media.frameTicks = 1.0 / (av_q2d(videoStream->avg_frame_rate) * av_q2d(videoStream->time_base));
     AVPacket* packet = av_packet_alloc();
     AVFrame* frame = av_frame_alloc();
     SwrContext* resampler = nullptr;
@@ -124,6 +136,9 @@ MediaFile ReadMedia(const std::string& path, const std::function<bool(int64_t)>&
         }
     };
     while (av_read_frame(format, packet) >= 0) {
+        if (packet->stream_index == video.stream)
+            media.videoPackets.push_back(
+                {packet->pts, packet->dts, (packet->flags & AV_PKT_FLAG_KEY) != 0});
         Decoder* decoder = packet->stream_index == video.stream   ? &video
                            : packet->stream_index == audio.stream ? &audio
                                                                   : nullptr;
@@ -137,6 +152,8 @@ MediaFile ReadMedia(const std::string& path, const std::function<bool(int64_t)>&
         drain(*decoder);
     }
     media.videoReferences = video.context->refs;
+    av_log_set_callback(av_log_default_callback);
+    media.decoderErrors = ErrorMessages;
     swr_free(&resampler);
     av_frame_free(&frame);
     av_packet_free(&packet);

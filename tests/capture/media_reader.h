@@ -17,6 +17,13 @@ struct MediaFile {
     int videoLevel = 0;                  // H.264: level_idc of the sequence header (42 for 4.2)
     int videoReferences = 0;             // H.264: reference frames the sequence header asks for
     int64_t frames = 0;                  // pictures decoded
+    struct Packet {
+        int64_t pts, dts;                // in the stream's time base; INT64_MIN where the file has none
+        bool key;
+    };
+    std::vector<Packet> videoPackets;    // in the file's order
+    double frameTicks = 0;               // one frame of the average rate, in the stream's time base
+    int decoderErrors = 0;               // messages of error level the libraries logged while reading
     std::map<int64_t, std::vector<uint32_t>> pictures;  // those asked for, by decoded index
     int sampleRate = 0;
     std::vector<int16_t> samples;        // interleaved stereo
