@@ -20,6 +20,7 @@ struct PictureLanes::Job {
     size_t bytes = 0;
     bool first = false, last = false;  // of its stretch
     bool end = false;                  // no frame: the stretch ends before its length
+    AVFrame* drawn = nullptr;          // by stretches: the frame drawn for it, once drawn
 };
 
 struct PictureLanes::Lane {
@@ -28,6 +29,9 @@ struct PictureLanes::Lane {
     LaneScratch scratch;
     std::deque<Job> jobs;
     size_t queuedBytes = 0;
+    std::deque<Job> drawn;       // by stretches: drawn, waiting for the encoder
+    AVFrame* lastDrawn = nullptr;  // by stretches: a reference to the frame drawn last
+    bool drawing = false;
     std::deque<AVPacket*> packets;  // made and not yet taken, in the order of the frames
     std::string failure;
     int64_t shift = 0;  // the current stretch's first frame
@@ -35,6 +39,7 @@ struct PictureLanes::Lane {
     std::mutex mutex;
     std::condition_variable changed;
     std::thread thread;
+    std::thread drawer;  // by stretches: draws ahead of the encoder, on a thread of its own
 };
 
 namespace {
@@ -44,6 +49,10 @@ std::string ErrorText(int code) {
     av_strerror(code, text, sizeof text);
     return text;
 }
+
+// By stretches a lane draws this many frames ahead of its encoder: unpacking and
+// scaling a refresh takes about as long as x264 takes for a frame on its share of the cores.
+constexpr size_t DrawnAhead = 3;
 
 void FreePackets(std::vector<AVPacket*>& packets) {
     for (AVPacket*& packet : packets) av_packet_free(&packet);
@@ -122,6 +131,7 @@ PictureLanes::PictureLanes(const AVCodecContext* model, const AVDictionary* opti
         lanes_.push_back(std::move(lane));
         Lane* l = lanes_.back().get();
         l->thread = std::thread([this, l] { Work(*l); });
+        if (stretch_ > 1) l->drawer = std::thread([this, l] { Draw(*l); });
     }
 }
 
@@ -133,6 +143,9 @@ PictureLanes::~PictureLanes() {
         }
         lane->changed.notify_all();
         if (lane->thread.joinable()) lane->thread.join();
+        if (lane->drawer.joinable()) lane->drawer.join();
+        for (Job& job : lane->drawn) av_frame_free(&job.drawn);
+        av_frame_free(&lane->lastDrawn);
         for (AVPacket*& packet : lane->packets) av_packet_free(&packet);
         av_frame_free(&lane->frame);
         avcodec_free_context(&lane->encoder);
@@ -207,8 +220,10 @@ void PictureLanes::Settle() {
         std::unique_lock<std::mutex> lock(lane->mutex);
         lane->jobs.clear();
         lane->queuedBytes = 0;
+        for (Job& job : lane->drawn) av_frame_free(&job.drawn);
+        lane->drawn.clear();
         lane->changed.notify_all();
-        lane->changed.wait(lock, [&] { return !lane->busy; });
+        lane->changed.wait(lock, [&] { return !lane->busy && !lane->drawing; });
     }
 }
 
@@ -244,16 +259,19 @@ void PictureLanes::Encode(Lane& lane, Job& job) {
             lane.shift = job.pts;
         }
         if (!job.end) {
+            // By stretches the drawer has drawn the frame; frame by frame it is drawn here.
+            AVFrame* frame = job.drawn ? job.drawn : lane.frame;
             int code = 0;
-            if (job.draw) {
+            if (!job.drawn && job.draw) {
                 code = av_frame_make_writable(lane.frame);
                 if (code >= 0) job.draw(lane.frame, lane.scratch);
             }
             if (job.done) job.done();  // what the drawing read may go back now
             job.done = nullptr;
             if (code < 0) throw CaptureError("allocating a picture");
-            lane.frame->pts = job.pts - lane.shift;
-            code = avcodec_send_frame(lane.encoder, lane.frame);
+            frame->pts = job.pts - lane.shift;
+            code = avcodec_send_frame(lane.encoder, frame);
+            av_frame_free(&job.drawn);
             if (code < 0) throw CaptureError(std::string("encoding with ") + name + ": " + ErrorText(code));
             receive();
             // Frame by frame, every frame stands alone: its packet comes at once, or
@@ -268,6 +286,7 @@ void PictureLanes::Encode(Lane& lane, Job& job) {
         }
     } catch (...) {
         if (job.done) job.done();
+        av_frame_free(&job.drawn);
         FreePackets(made);
         throw;
     }
@@ -276,13 +295,15 @@ void PictureLanes::Encode(Lane& lane, Job& job) {
 }
 
 void PictureLanes::Work(Lane& lane) {
+    // Frame by frame the jobs come straight here; by stretches through the drawer.
+    std::deque<Job>& source = stretch_ > 1 ? lane.drawn : lane.jobs;
     std::unique_lock<std::mutex> lock(lane.mutex);
     for (;;) {
-        lane.changed.wait(lock, [&] { return !lane.jobs.empty() || lane.stopping; });
+        lane.changed.wait(lock, [&] { return !source.empty() || lane.stopping; });
         if (lane.stopping) return;
-        Job job = std::move(lane.jobs.front());
-        lane.jobs.pop_front();
-        lane.queuedBytes -= job.bytes;
+        Job job = std::move(source.front());
+        source.pop_front();
+        if (stretch_ == 1) lane.queuedBytes -= job.bytes;
         lane.busy = true;
         const bool failed = !lane.failure.empty();
         lock.unlock();
@@ -290,6 +311,7 @@ void PictureLanes::Work(Lane& lane) {
         std::string failure;
         if (failed) {
             if (job.done) job.done();
+            av_frame_free(&job.drawn);
         } else {
             try {
                 Encode(lane, job);
@@ -300,6 +322,55 @@ void PictureLanes::Work(Lane& lane) {
         lock.lock();
         if (!failure.empty() && lane.failure.empty()) lane.failure = failure;
         lane.busy = false;
+        lane.changed.notify_all();
+    }
+}
+
+// By stretches: unpacks and scales the lane's next frames into frames of their own
+// (a repeat is the frame drawn last again), a few ahead of the encoder.
+void PictureLanes::Draw(Lane& lane) {
+    std::unique_lock<std::mutex> lock(lane.mutex);
+    for (;;) {
+        lane.changed.wait(lock, [&] { return (!lane.jobs.empty() && lane.drawn.size() < DrawnAhead) || lane.stopping; });
+        if (lane.stopping) return;
+        Job job = std::move(lane.jobs.front());
+        lane.jobs.pop_front();
+        lane.queuedBytes -= job.bytes;
+        lane.drawing = true;
+        const bool failed = !lane.failure.empty();
+        lock.unlock();
+        lane.changed.notify_all();  // room in the queue
+        std::string failure;
+        try {
+            if (!failed && !job.end) {
+                if (job.draw) {
+                    AVFrame* frame = av_frame_alloc();
+                    if (!frame) throw CaptureError("out of memory");
+                    job.drawn = frame;
+                    frame->format = model_->pix_fmt;
+                    frame->width = model_->width;
+                    frame->height = model_->height;
+                    if (av_frame_get_buffer(frame, 0) < 0) throw CaptureError("allocating a picture");
+                    job.draw(frame, lane.scratch);
+                    av_frame_free(&lane.lastDrawn);
+                    lane.lastDrawn = av_frame_clone(frame);
+                } else {
+                    if (!lane.lastDrawn) throw CaptureError("a repeat before the lane's first picture");
+                    job.drawn = av_frame_clone(lane.lastDrawn);
+                }
+                if (!job.drawn || !lane.lastDrawn) throw CaptureError("out of memory");
+            }
+        } catch (const std::exception& error) {
+            failure = error.what();
+            av_frame_free(&job.drawn);
+        }
+        if (job.done) job.done();
+        job.done = nullptr;
+        lock.lock();
+        if (!failure.empty() && lane.failure.empty()) lane.failure = failure;
+        if (failed || !failure.empty()) av_frame_free(&job.drawn);
+        else lane.drawn.push_back(std::move(job));
+        lane.drawing = false;
         lane.changed.notify_all();
     }
 }

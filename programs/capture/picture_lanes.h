@@ -90,6 +90,7 @@ private:
     void Push(Lane& lane, Job job);
     bool TakeFrom(Lane& lane, AVPacket* packet, bool wait);
     void Work(Lane& lane);
+    void Draw(Lane& lane);
     void Encode(Lane& lane, Job& job);
 
     const AVCodecContext* model_;
