@@ -46,7 +46,9 @@ row() {  # kind, who (capture, older, user), label, file: the commands timed sin
 
 rate=25175000/359200
 enlarge="scale=1600:1200:flags=neighbor,scale=1440:1080:flags=bilinear+accurate_rnd"
-x264="level=4.2:vbv-maxrate=62500:vbv-bufsize=78125:ref=5"  # as the capture sets them at 1440x1080
+# The level's rules as the capture sets them at 1440x1080 (its encoders side by side
+# each also take a share of the cores and of the lookahead that the memory holds).
+x264="level=4.2:vbv-maxrate=62500:vbv-bufsize=78125:ref=5"
 user_way() {  # kind, file
   rm -rf "$work/png" && timed "$headless" --png-dir "$work/png" --every 1 --wav "$work/music.wav"
   step "headless PNGs and WAV"
