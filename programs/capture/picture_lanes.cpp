@@ -117,19 +117,31 @@ PictureLanes::PictureLanes(const AVCodecContext* model, const AVDictionary* opti
     : model_(model), stretch_(std::max<int64_t>(1, stretch)),
       queueFrames_(stretch_ > 1 ? static_cast<size_t>(2 * stretch_) : 1), queueBytes_(queueBytes) {
     av_dict_copy(&options_, options, 0);
-    for (int i = 0; i < lanes; ++i) {
-        auto lane = std::make_unique<Lane>();
-        lane->frame = av_frame_alloc();
-        if (!lane->frame) throw CaptureError("out of memory");
-        // Frame by frame one encoder serves the whole capture; by stretches each
-        // stretch opens its own.
-        if (stretch_ == 1) lane->encoder = OpenEncoderLike(model, options);
-        lane->frame->format = model->pix_fmt;
-        lane->frame->width = model->width;
-        lane->frame->height = model->height;
-        if (av_frame_get_buffer(lane->frame, 0) < 0) throw CaptureError("allocating a picture");
-        lanes_.push_back(std::move(lane));
-        Lane* l = lanes_.back().get();
+    try {
+        for (int i = 0; i < lanes; ++i) {
+            lanes_.push_back(std::make_unique<Lane>());
+            Lane& lane = *lanes_.back();
+            if (stretch_ > 1) continue;  // each stretch opens its own encoder, its drawer makes the frames
+            // Frame by frame one encoder and one frame serve the whole capture.
+            lane.encoder = OpenEncoderLike(model, options);
+            lane.frame = av_frame_alloc();
+            if (!lane.frame) throw CaptureError("out of memory");
+            lane.frame->format = model->pix_fmt;
+            lane.frame->width = model->width;
+            lane.frame->height = model->height;
+            if (av_frame_get_buffer(lane.frame, 0) < 0) throw CaptureError("allocating a picture");
+        }
+    } catch (...) {
+        for (auto& lane : lanes_) {
+            av_frame_free(&lane->frame);
+            avcodec_free_context(&lane->encoder);
+        }
+        av_dict_free(&options_);
+        throw;
+    }
+    // Only once every lane is ready: no thread is left running by a failure above.
+    for (auto& lane : lanes_) {
+        Lane* l = lane.get();
         l->thread = std::thread([this, l] { Work(*l); });
         if (stretch_ > 1) l->drawer = std::thread([this, l] { Draw(*l); });
     }
@@ -227,8 +239,8 @@ void PictureLanes::Settle() {
     }
 }
 
-// Draws and encodes one job; the packets it made go into `made`, times moved to the
-// capture's frames.
+// Draws (frame by frame) and encodes one job; its packets, times moved to the
+// capture's frames, go to the lane's packets.
 void PictureLanes::Encode(Lane& lane, Job& job) {
     std::vector<AVPacket*> made;
     const char* name = model_->codec->name;
