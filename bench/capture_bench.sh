@@ -12,7 +12,8 @@
 #     the encoding ffmpeg's), the bound no way of feeding x264 gets under;
 #  2. the peak memory of each codec at 1440x1080 and at the largest size it
 #     accepts, over a stretch of 80 refreshes (enough to fill every encoder's
-#     lookahead).
+#     lookahead); H.264 at 1440x1080 over 1,000 (four of its stretches of 250
+#     frames, so that each of its encoders side by side holds one).
 # Times are of one run each, taken in turn; the machine's load (the last minute's,
 # as each row ends) is printed with them: on a shared machine the CPU times are the
 # steadier figures.
@@ -112,13 +113,15 @@ awk '{ w[$1 " " $2] = $3; c[$1 " " $2] = $4; kinds[$1] = 1 }
 echo "load after: $(uptime | sed 's/.*load average: //')"
 
 echo
-echo "peak memory, refreshes 600 to 679"
-printf '  %-9s %-10s %9s\n' codec size "peak MB"
+echo "peak memory, from refresh 600"
+printf '  %-9s %-10s %9s %9s\n' codec size refreshes "peak MB"
 for run in lossless:mkv:4096x2560 h264:mp4:8192x4352 vp9:webm:4096x2176; do
   IFS=: read -r codec ext largest <<<"$run"
   for size in 1440x1080 "$largest"; do
-    timed "$capture" --from 600 --to 680 --size "$size" "$work/peak.$ext"
-    awk -v c="$codec" -v s="$size" '{ printf "  %-9s %-10s %9.0f\n", c, s, $3 / 1024 }' "$work/times"
+    span=80
+    [ "$codec$size" = h2641440x1080 ] && span=1000
+    timed "$capture" --from 600 --to $((600 + span)) --size "$size" "$work/peak.$ext"
+    awk -v c="$codec" -v s="$size" -v n="$span" '{ printf "  %-9s %-10s %9d %9.0f\n", c, s, n, $3 / 1024 }' "$work/times"
     : >"$work/times"; rm -f "$work/peak.$ext"
   done
 done

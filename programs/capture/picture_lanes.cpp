@@ -209,6 +209,7 @@ bool PictureLanes::TakeFrom(Lane& lane, AVPacket* packet, bool wait) {
     if (lane.packets.empty()) return false;
     AVPacket* made = lane.packets.front();
     lane.packets.pop_front();
+    av_packet_unref(packet);  // whatever it held before goes
     av_packet_move_ref(packet, made);
     av_packet_free(&made);
     lock.unlock();

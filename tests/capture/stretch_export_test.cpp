@@ -17,6 +17,7 @@ extern "C" {
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <string>
 
 #include "programs/capture/picture_lanes.h"
@@ -158,9 +159,9 @@ TEST(StretchExport, EncodersWithAnotherStreamHeaderAreNotJoined) {
         PictureLanes lanes(model.context, options, 2, 4, 1u << 20);
         for (int64_t k = 0; k < 10; ++k) lanes.Submit(grey, k);
         lanes.EndStretches();
-        AVPacket* packet = av_packet_alloc();
-        for (int k = 0; k < 10; ++k) lanes.Take(packet);
-        av_packet_free(&packet);
+        std::unique_ptr<AVPacket, void (*)(AVPacket*)> packet(av_packet_alloc(),
+                                                              [](AVPacket* p) { av_packet_free(&p); });
+        for (int k = 0; k < 10; ++k) lanes.Take(packet.get());
     };
     EXPECT_NO_THROW(encode(model.options));
     EXPECT_THROW(encode(other.options), CaptureError);
