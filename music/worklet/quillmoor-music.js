@@ -9,10 +9,12 @@ import createLibopenmpt from './libopenmpt.worklet.js';
 export const MixingRate = 44100;
 const ChunkFrames = 64;  // 1.45 ms: the resolution of the position stamps
 
-// The show's module in one libopenmpt instance.
+// The show's module in one libopenmpt instance, mixed at `rate` frames a second (the
+// page's is always MixingRate; the build's trimming of libopenmpt and its tests try others).
 export class MusicRenderer {
-    constructor(lib) {
+    constructor(lib, rate = MixingRate) {
         this.lib = lib;
+        this.rate = rate;
         this.module = 0;
         this.spare = null;  // {bytes, module}: made ahead of its load
         this.volume = 64;
@@ -69,7 +71,7 @@ export class MusicRenderer {
     // whole number instead (829) keeps every position within 0.01 % of the module's
     // own timing, and on the same frames as the desktop player.
     keepTickLength(module) {
-        const exact = MixingRate * 2.5 / this.lib._openmpt_module_get_current_tempo(module);
+        const exact = this.rate * 2.5 / this.lib._openmpt_module_get_current_tempo(module);
         const factor = exact / (Math.round(exact) + 0.5);
         this.withText('play.tempo_factor', text => this.lib._openmpt_module_ctl_set_floatingpoint(module, text, factor));
     }
@@ -93,7 +95,7 @@ export class MusicRenderer {
                 done += n;
                 continue;
             }
-            const got = lib._openmpt_module_read_interleaved_stereo(this.module, MixingRate, n, this.chunk);
+            const got = lib._openmpt_module_read_interleaved_stereo(this.module, this.rate, n, this.chunk);
             if (left) {
                 // The volume scales the 16-bit samples as the desktop player does: s * volume / 64, truncated.
                 const samples = new Int16Array(lib.HEAPU8.buffer, this.chunk, 2 * n);
@@ -124,8 +126,8 @@ export class MusicRenderer {
 
 // A renderer over a fresh libopenmpt instance of `program`, libopenmpt.wasm compiled
 // (a WebAssembly.Module).
-export async function createRenderer(program) {
-    return new MusicRenderer(await createLibopenmpt({wasmModule: program}));
+export async function createRenderer(program, rate = MixingRate) {
+    return new MusicRenderer(await createLibopenmpt({wasmModule: program}), rate);
 }
 
 // --- the audio worklet ---------------------------------------------------------
