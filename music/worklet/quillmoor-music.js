@@ -137,7 +137,8 @@ export async function createRenderer(program, rate = MixingRate) {
 // {type: 'stop'}. A loaded module plays only from the 'play' on (the page sends it
 // at the show's first refresh); until then the output is silent.
 // Messages out: {type: 'ready'} or {type: 'failed'} once libopenmpt is up;
-// {type: 'prepared', channels};
+// {type: 'error', message} when libopenmpt fails on the way (it is not used again,
+// and the output stays silent); {type: 'prepared', channels};
 // {type: 'loaded', channels} (-1: libopenmpt rejects the module); {type: 'stamp',
 // end, position, row, pattern} for the first chunk and whenever a chunk ends on a
 // position, row or pattern other than the chunk before (end: its context frame).
@@ -164,7 +165,8 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
                     channels = this.renderer.load(message.bytes);
                     if (channels >= 0 && message.skip > 0) this.renderer.render(message.skip, null, null, () => {});
                 } catch (error) {
-                    console.error('quillmoor-music: ' + error);
+                    channels = -1;
+                    this.failed(error);
                 }
                 this.last = '';
                 this.playing = false;
@@ -174,7 +176,7 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
                 try {
                     channels = this.renderer.prepare(message.bytes);
                 } catch (error) {
-                    console.error('quillmoor-music: ' + error);
+                    this.failed(error);
                 }
                 this.port.postMessage({type: 'prepared', channels});
             } else if (message.type === 'play') {
@@ -186,17 +188,32 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
             }
         }
 
+        // libopenmpt failed (a trap: code this build of it leaves out, or a fault of
+        // its own), so its memory cannot be trusted: it is not called again, the output
+        // stays silent, and the page is told (it plays the show on silently).
+        failed(error) {
+            console.error('quillmoor-music: ' + error);
+            this.renderer = null;
+            this.port.postMessage({type: 'error', message: String(error && error.message || error)});
+        }
+
         process(inputs, outputs) {
             const out = outputs[0];
             if (!this.renderer || !this.renderer.module || !this.playing || out.length === 0) return true;
             const left = out[0], right = out[1] || new Float32Array(left.length);
             const start = currentFrame;
-            this.renderer.render(left.length, left, right, (done, position, row, pattern) => {
-                const key = position + ':' + row + ':' + pattern;
-                if (key === this.last) return;
-                this.last = key;
-                this.port.postMessage({type: 'stamp', end: start + done, position, row, pattern});
-            });
+            try {
+                this.renderer.render(left.length, left, right, (done, position, row, pattern) => {
+                    const key = position + ':' + row + ':' + pattern;
+                    if (key === this.last) return;
+                    this.last = key;
+                    this.port.postMessage({type: 'stamp', end: start + done, position, row, pattern});
+                });
+            } catch (error) {
+                left.fill(0);
+                right.fill(0);
+                this.failed(error);
+            }
             return true;
         }
     }
