@@ -3,8 +3,8 @@
 //     the start button on screen and enabled only once everything has loaded;
 //  2. the messages: a page opened as a file, an insecure page (a real host name that
 //     is not localhost), a browser without audio worklets, a fault of libopenmpt in
-//     the audio worklet in the middle of the show, a test-mode seed the headless
-//     program would refuse;
+//     the audio worklet in the middle of the show and one on the page's own thread,
+//     a test-mode seed the headless program would refuse;
 //  3. the end card with the slogan, and Watch again giving the very same show again;
 //  4. the picture at 1280x720 and 1920x1080: 4:3, on whole device pixels, every
 //     source pixel the same whole number of device pixels wide;
@@ -228,6 +228,26 @@ async function messages() {
               JSON.stringify({heard, after, later, errors}));
         await page.key('keyDown', 'Escape', 'Escape', 27);
         await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
+    }
+
+    // The page's own libopenmpt failing (the test mode renders on the page's thread; here
+    // its render traps after about 29 s of music): not an exception through the show but
+    // the player's error end, said as the desktop says it.
+    {
+        const FailingRender = `let renders = 0;
+            Object.defineProperty(Object.prototype, '_openmpt_module_read_interleaved_stereo', {configurable: true, set(read) {
+                Object.defineProperty(this, '_openmpt_module_read_interleaved_stereo', {writable: true, value: (...args) => {
+                    if (++renders > 20000) throw new WebAssembly.RuntimeError('unreachable');
+                    return read(...args);
+                }});
+            }});`;
+        const page = await open(server.url + '?test&seed=0', FailingRender);
+        const end = await page.waitFor(`quillmoor.state === 'ended' && ({status: quillmoor.exitStatus, console: quillmoor.console,
+            message: document.getElementById('message').textContent})`, 20000, 'the error end');
+        const errors = pageLog.filter(line => /^uncaught/.test(line));
+        check(end.status === 1 && end.console.includes('MIDAS Error: Sound Device hardware failure') &&
+              end.message === 'The show ended with an error.' && errors.length === 0,
+              'a fault of the page\'s own libopenmpt: the player\'s error end, with its message', JSON.stringify({end, errors}));
     }
 
     // The test mode's seed is read as the headless program reads --seed.
