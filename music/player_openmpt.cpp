@@ -16,6 +16,7 @@
 #include "music/hidden_music.h"
 #include "music/module_load.h"
 #include "music/module_open.h"
+#include "music/player_checkpoint.h"
 #include "platform/player.h"
 #include "music/stamp_ring.h"
 #include "platform/clock.h"
@@ -47,11 +48,17 @@ StampRing Stamps;
 // A hidden replay: `Playing` is the module without its samples, and the heard one follows.
 HiddenMusic Hidden = HiddenMusic::Heard;
 HeardFollower Follower;
+// For checkpoints: the playing module's bytes and use, and its render calls.
+bool LogRenders = false;
+std::vector<char> PlayingBytes;
+ModuleUse PlayingUse = ModuleUse::Heard;
+std::vector<uint32_t> RenderLog;
 
 // Renders `frames` frames into `out` (or discards them when out is null), leaving stamps.
 void RenderLocked(int16_t* out, uint32_t frames) {
     int16_t scratch[ChunkFrames * 2];
     if (Playing && Follower.Following()) Follower.Follow(frames);  // cut into the same chunks there
+    if (Playing && LogRenders) RenderLog.push_back(frames);
     while (frames > 0) {
         const uint32_t n = frames < ChunkFrames ? frames : ChunkFrames;
         int16_t* dest = out ? out : scratch;
@@ -152,7 +159,8 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
         // The silent device's music is only counted: rendered to know which row
         // is heard, then thrown away; so is a hidden replay's, up to its target.
         const bool counted = !DeviceOpen || Hidden != HiddenMusic::Heard;
-        played->module = OpenModule(bytes, counted ? ModuleUse::CountedOnly : ModuleUse::Heard, DiscardedLog());
+        PlayingUse = counted ? ModuleUse::CountedOnly : ModuleUse::Heard;
+        played->module = OpenModule(bytes, PlayingUse, DiscardedLog());
         if (DeviceOpen && Hidden == HiddenMusic::UntilTarget)
             heard = OpenModule(bytes, ModuleUse::Heard, DiscardedLog());
     } catch (const std::exception&) {
@@ -163,6 +171,8 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
         std::lock_guard<std::mutex> guard(Lock);
         Volume = 64;
         if (heard) Follower.Start(std::move(heard), MixingRate, ChunkFrames);
+        RenderLog.clear();
+        if (LogRenders) PlayingBytes = bytes;
         Playing = played.release();
         if (!DeviceOpen) {
             SilentStartNs = PlatformClockNs();
@@ -223,4 +233,54 @@ void PlayerSetHiddenMusic(HiddenMusic hidden) {
     std::unique_ptr<openmpt::module> heard = Follower.Finish();
     std::lock_guard<std::mutex> guard(Lock);
     if (Playing && heard) Playing->module = std::move(heard);
+}
+
+void PlayerLogRenders(bool on) {
+    std::lock_guard<std::mutex> guard(Lock);
+    LogRenders = on;
+    if (!on) {
+        RenderLog.clear();
+        PlayingBytes.clear();
+    }
+}
+
+void TakePlayerCheckpoint(PlayerCheckpoint* checkpoint) {
+    std::lock_guard<std::mutex> guard(Lock);
+    checkpoint->renderedFrames = RenderedFrames;
+    checkpoint->silentStartNs = SilentStartNs;
+    checkpoint->answerChangesNs = AnswerChangesNs;
+    checkpoint->volume = Volume;
+    checkpoint->deviceOpen = DeviceOpen;
+    checkpoint->renders = RenderLog;
+    checkpoint->stamps = std::make_unique<StampRing>(Stamps);
+}
+
+void RestorePlayerCheckpoint(const PlayerCheckpoint& checkpoint) {
+    std::unique_ptr<openmpt::module> module;
+    try {
+        module = OpenModule(PlayingBytes, PlayingUse, DiscardedLog());
+    } catch (const std::exception&) {
+        PlayerFail(PlayerErrorText[15]);
+    }
+    std::vector<int16_t> scratch(2 * ChunkFrames);
+    for (uint32_t frames : checkpoint.renders)
+        while (frames > 0) {
+            const uint32_t n = frames < ChunkFrames ? frames : ChunkFrames;
+            module->read_interleaved_stereo(MixingRate, n, scratch.data());
+            frames -= n;
+        }
+    std::unique_ptr<openmpt::module> replaced;  // released outside the lock
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        if (!Playing) return;
+        Follower.Cancel();
+        replaced = std::move(Playing->module);
+        Playing->module = std::move(module);
+        RenderedFrames = checkpoint.renderedFrames;
+        SilentStartNs = checkpoint.silentStartNs;
+        AnswerChangesNs = checkpoint.answerChangesNs;
+        Volume = checkpoint.volume;
+        if (checkpoint.stamps) Stamps = *checkpoint.stamps;
+        RenderLog = checkpoint.renders;
+    }
 }

@@ -108,7 +108,10 @@ void ShowMain() {
     do ReadPlayerInfo();                                 // 11
     while (PlayerInfo->position != 0);
 
-    RunTimeline();                                       // 12
+    if (TimelineResume)                                  // 12
+        RunTimelineFrom(TimelineResume());
+    else
+        RunTimeline();
 
     ReleaseMusic();
     SetTextMode();
@@ -124,6 +127,15 @@ void CheckEscape() {
     SetTextMode();
     GraphicsOn = false;
     PlatformExit(0);
+}
+
+StartupProgress StartupProgressNow() { return {GraphicsOn, PlayerStarted, QuitRunning, SloganSeed}; }
+
+void RestoreStartupProgress(const StartupProgress& progress) {
+    GraphicsOn = progress.graphicsOn;
+    PlayerStarted = progress.playerStarted;
+    QuitRunning = progress.quitRunning;
+    SloganSeed = progress.sloganSeed;
 }
 
 // The scrub does nothing once the file is gone or when the show never created it.

@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "music/hidden_music.h"
+#include "music/player_checkpoint.h"
 #include "platform/common/heard_clock.h"
 #include "platform/common/key_events.h"
 #include "state/refresh_clock.h"
@@ -17,7 +18,9 @@
 #include "platform/process.h"
 #include "platform/sound_output.h"
 #include "platform/time_of_day.h"
+#include "show/show_snapshot.h"
 #include "show/startup.h"
+#include "show/timeline.h"
 #include "state/globals.h"
 #include "state/scene_marks.h"
 
@@ -42,7 +45,12 @@ uint64_t HiddenBefore = 0;
 bool Replaying = false;
 bool Releasing = false;
 
-bool Delivering() { return !Replaying && !Releasing; }
+// A resumed run's start-up is hidden too, until the checkpoint is put back.
+bool Resuming = false;
+std::vector<HeadlessCheckpointPtr>* KeptCheckpoints = nullptr;
+const HeadlessCheckpoint* ResumeFrom = nullptr;
+
+bool Delivering() { return !Replaying && !Releasing && !Resuming; }
 
 bool SoundAvailable = true;
 uint32_t SoundAheadFrames = 0;
@@ -141,7 +149,7 @@ void OnPulse(uint64_t number) {
         Replaying = false;
         PlayerSetHiddenMusic(HiddenMusic::Heard);  // the music from here on is heard
     }
-    if (!Replaying && (RefreshObserver || ShownHook)) {
+    if (!Replaying && !Resuming && (RefreshObserver || ShownHook)) {
         SampleRefresh(Sample);
         if (RefreshObserver) RefreshObserver(number, Sample);
         if (ShownHook) ShownHook(number, Sample);
@@ -200,6 +208,68 @@ private:
     static inline SceneObserverFn CallerObserver = nullptr;
     SceneObserverFn previous_;
 };
+
+}  // namespace
+
+struct HeadlessCheckpoint {
+    size_t step = 0;
+    uint64_t refresh = 0;
+    VirtualClockState clock{};
+    ShowWaitsState waits{};
+    ShowSnapshot show;
+    PlayerCheckpoint player;
+    KeyEvents keys;
+    size_t nextTimedKey = 0;
+    bool soundOpen = false;
+    uint64_t soundOpenNs = 0, soundDelivered = 0;
+    std::string console, warnings;
+};
+
+void HeadlessCheckpointDeleter::operator()(HeadlessCheckpoint* checkpoint) const { delete checkpoint; }
+
+size_t HeadlessCheckpointStep(const HeadlessCheckpoint& checkpoint) { return checkpoint.step; }
+uint64_t HeadlessCheckpointRefresh(const HeadlessCheckpoint& checkpoint) { return checkpoint.refresh; }
+uint64_t HeadlessCheckpointFrames(const HeadlessCheckpoint& checkpoint) { return checkpoint.soundDelivered; }
+
+namespace {
+
+void KeepCheckpoint(size_t step) {
+    if (!KeptCheckpoints || Replaying) return;
+    HeadlessCheckpointPtr kept(new HeadlessCheckpoint);
+    kept->step = step;
+    kept->refresh = VirtualRefreshesStarted();
+    kept->clock = VirtualClockNow();
+    kept->waits = ShowWaitsNow();
+    TakeShowSnapshot(&kept->show);
+    TakePlayerCheckpoint(&kept->player);
+    kept->keys = Keys;
+    kept->nextTimedKey = NextTimedKey;
+    kept->soundOpen = SoundRender != nullptr;
+    kept->soundOpenNs = SoundOpenNs;
+    kept->soundDelivered = SoundDelivered;
+    kept->console = Console;
+    kept->warnings = Warnings;
+    KeptCheckpoints->push_back(std::move(kept));
+}
+
+// Start-up of the resumed run is done: everything as the checkpoint has it.
+size_t ResumeAtCheckpoint() {
+    const HeadlessCheckpoint& from = *ResumeFrom;
+    TimelineResume = nullptr;  // a seek's rerun starts from the beginning
+    VirtualClockRestore(from.clock);
+    RestoreShowWaits(from.waits);
+    RestoreShowSnapshot(from.show);
+    RestorePlayerCheckpoint(from.player);
+    Keys = from.keys;
+    NextTimedKey = from.nextTimedKey;
+    if (!from.soundOpen) SoundRender = nullptr;
+    SoundOpenNs = from.soundOpenNs;
+    SoundDelivered = from.soundDelivered;
+    Console = from.console;
+    Warnings = from.warnings;
+    Resuming = false;
+    return from.step;
+}
 
 }  // namespace
 
@@ -285,6 +355,8 @@ void HeadlessReset() {
     SoundRate = 44100;
     Pulling = false;
     LateWakeNs = 0;
+    KeptCheckpoints = nullptr;
+    ResumeFrom = nullptr;
     Rewind();
 }
 
@@ -328,10 +400,18 @@ void HeadlessSetShownHook(std::function<void(uint64_t, const Refresh&)> hook) { 
 std::string HeadlessConsoleOutput() { return Console; }
 std::string HeadlessWarnings() { return Warnings; }
 
+void HeadlessKeepCheckpoints(std::vector<HeadlessCheckpointPtr>* into) { KeptCheckpoints = into; }
+
+void HeadlessResumeAt(const HeadlessCheckpoint* from) { ResumeFrom = from; }
+
 HeadlessRunResult HeadlessRunShow() {
     HeadlessRunResult result;
     HiddenBefore = 0;
     Replaying = Releasing = false;
+    PlayerLogRenders(KeptCheckpoints != nullptr || ResumeFrom != nullptr);
+    TimelineStepObserver = KeptCheckpoints ? KeepCheckpoint : nullptr;
+    Resuming = ResumeFrom != nullptr;
+    TimelineResume = Resuming ? ResumeAtCheckpoint : nullptr;
     for (;;) {
         Rewind();
         result.scenes.clear();  // a replay marks its scenes again
@@ -355,7 +435,10 @@ HeadlessRunResult HeadlessRunShow() {
             PlayerSetHiddenMusic(HiddenMusic::UntilTarget);
         }
     }
-    Replaying = false;
+    Replaying = Resuming = false;
+    TimelineStepObserver = nullptr;
+    TimelineResume = nullptr;
+    PlayerLogRenders(false);
     PlayerSetHiddenMusic(HiddenMusic::Heard);
     result.console = Console;
     result.refreshes = HeadlessRefreshCount();
