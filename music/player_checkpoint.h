@@ -6,6 +6,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "music/stamp_ring.h"
@@ -23,6 +24,14 @@ struct PlayerCheckpoint {
 void PlayerLogRenders(bool on);
 // Show's thread, between scenes, the module playing and its render calls logged.
 void TakePlayerCheckpoint(PlayerCheckpoint* checkpoint);
+// Has a module made ready in the background at `slot` for the checkpoint (of
+// this run's module, to be heard when a sound output is open): rendered from the
+// start in its logged calls.
+void PlayerParkModule(size_t slot, const PlayerCheckpoint& checkpoint);
 // Show's thread, after start-up started the module: the player as at the
-// checkpoint, its module rendered again from the start in the logged calls.
-void RestorePlayerCheckpoint(const PlayerCheckpoint& checkpoint);
+// checkpoint, its module the one parked at `slot` (when given and parked) or
+// else rendered again from the start in the logged calls. In a hidden replay the
+// module taken is the heard one, rendered on from there as the rows are.
+void RestorePlayerCheckpoint(const PlayerCheckpoint& checkpoint, std::optional<size_t> slot = std::nullopt);
+// Forgets the parked modules and stops making them.
+void PlayerDropParked();

@@ -16,6 +16,7 @@
 #include "music/hidden_music.h"
 #include "music/module_load.h"
 #include "music/module_open.h"
+#include "music/parked_modules.h"
 #include "music/player_checkpoint.h"
 #include "platform/player.h"
 #include "music/stamp_ring.h"
@@ -48,11 +49,13 @@ StampRing Stamps;
 // A hidden replay: `Playing` is the module without its samples, and the heard one follows.
 HiddenMusic Hidden = HiddenMusic::Heard;
 HeardFollower Follower;
-// For checkpoints: the playing module's bytes and use, and its render calls.
+// For checkpoints: the playing module's bytes and its render calls.
 bool LogRenders = false;
 std::vector<char> PlayingBytes;
-ModuleUse PlayingUse = ModuleUse::Heard;
 std::vector<uint32_t> RenderLog;
+ParkedModules Parked;  // show's thread only
+
+ModuleUse HeardUse() { return DeviceOpen ? ModuleUse::Heard : ModuleUse::CountedOnly; }
 
 // Renders `frames` frames into `out` (or discards them when out is null), leaving stamps.
 void RenderLocked(int16_t* out, uint32_t frames) {
@@ -159,8 +162,7 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
         // The silent device's music is only counted: rendered to know which row
         // is heard, then thrown away; so is a hidden replay's, up to its target.
         const bool counted = !DeviceOpen || Hidden != HiddenMusic::Heard;
-        PlayingUse = counted ? ModuleUse::CountedOnly : ModuleUse::Heard;
-        played->module = OpenModule(bytes, PlayingUse, DiscardedLog());
+        played->module = OpenModule(bytes, counted ? ModuleUse::CountedOnly : ModuleUse::Heard, DiscardedLog());
         if (DeviceOpen && Hidden == HiddenMusic::UntilTarget)
             heard = OpenModule(bytes, ModuleUse::Heard, DiscardedLog());
     } catch (const std::exception&) {
@@ -235,6 +237,10 @@ void PlayerSetHiddenMusic(HiddenMusic hidden) {
     if (Playing && heard) Playing->module = std::move(heard);
 }
 
+namespace {
+void RestorePlayerState(const PlayerCheckpoint& checkpoint, std::unique_ptr<openmpt::module> module);
+}  // namespace
+
 void PlayerLogRenders(bool on) {
     std::lock_guard<std::mutex> guard(Lock);
     LogRenders = on;
@@ -255,20 +261,39 @@ void TakePlayerCheckpoint(PlayerCheckpoint* checkpoint) {
     checkpoint->stamps = std::make_unique<StampRing>(Stamps);
 }
 
-void RestorePlayerCheckpoint(const PlayerCheckpoint& checkpoint) {
-    std::unique_ptr<openmpt::module> module;
-    try {
-        module = OpenModule(PlayingBytes, PlayingUse, DiscardedLog());
-    } catch (const std::exception&) {
-        PlayerFail(PlayerErrorText[15]);
+void PlayerParkModule(size_t slot, const PlayerCheckpoint& checkpoint) {
+    if (PlayingBytes.empty()) return;
+    if (!Parked.Holds(PlayingBytes, HeardUse())) Parked.Reset(PlayingBytes, HeardUse(), MixingRate, ChunkFrames);
+    Parked.Park(slot, checkpoint.renders);
+}
+
+void PlayerDropParked() { Parked.Drop(); }
+
+void RestorePlayerCheckpoint(const PlayerCheckpoint& checkpoint, std::optional<size_t> slot) {
+    ParkedModule parked;
+    if (slot && Parked.Holds(PlayingBytes, HeardUse())) parked = Parked.Take(*slot);
+    std::unique_ptr<openmpt::module> module = std::move(parked.module);
+    size_t done = module ? parked.rendersDone : 0;
+    if (!module) {
+        try {
+            module = OpenModule(PlayingBytes, HeardUse(), DiscardedLog());
+        } catch (const std::exception&) {
+            PlayerFail(PlayerErrorText[15]);
+        }
     }
     std::vector<int16_t> scratch(2 * ChunkFrames);
-    for (uint32_t frames : checkpoint.renders)
-        while (frames > 0) {
+    for (; done < checkpoint.renders.size(); ++done)
+        for (uint32_t frames = checkpoint.renders[done]; frames > 0;) {
             const uint32_t n = frames < ChunkFrames ? frames : ChunkFrames;
             module->read_interleaved_stereo(MixingRate, n, scratch.data());
             frames -= n;
         }
+    RestorePlayerState(checkpoint, std::move(module));
+}
+
+namespace {
+
+void RestorePlayerState(const PlayerCheckpoint& checkpoint, std::unique_ptr<openmpt::module> module) {
     std::unique_ptr<openmpt::module> replaced;  // released outside the lock
     {
         std::lock_guard<std::mutex> guard(Lock);
@@ -284,3 +309,5 @@ void RestorePlayerCheckpoint(const PlayerCheckpoint& checkpoint) {
         RenderLog = checkpoint.renders;
     }
 }
+
+}  // namespace

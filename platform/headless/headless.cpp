@@ -45,12 +45,15 @@ uint64_t HiddenBefore = 0;
 bool Replaying = false;
 bool Releasing = false;
 
-// A resumed run's start-up is hidden too, until the checkpoint is put back.
+// A resumed run's start-up is hidden too, until the checkpoint is put back, and
+// so is the whole run that keeps the checkpoints seeks resume at.
 bool Resuming = false;
+bool PreRunning = false;
 std::vector<HeadlessCheckpointPtr>* KeptCheckpoints = nullptr;
+bool ParkKept = false;  // each checkpoint kept has its heard module made ready too
 const HeadlessCheckpoint* ResumeFrom = nullptr;
 
-bool Delivering() { return !Replaying && !Releasing && !Resuming; }
+bool Delivering() { return !Replaying && !Releasing && !Resuming && !PreRunning; }
 
 bool SoundAvailable = true;
 uint32_t SoundAheadFrames = 0;
@@ -145,11 +148,11 @@ void PumpPullingOutput() {
 void OnPulse(uint64_t number) {
     ApplyKeysUpTo(VirtualClockNs());
     ApplyKeysAtRefresh(number);
-    if (Replaying && number >= HiddenBefore) {
+    if (Replaying && !Resuming && number >= HiddenBefore) {
         Replaying = false;
         PlayerSetHiddenMusic(HiddenMusic::Heard);  // the music from here on is heard
     }
-    if (!Replaying && !Resuming && (RefreshObserver || ShownHook)) {
+    if (!Replaying && !Resuming && !PreRunning && (RefreshObserver || ShownHook)) {
         SampleRefresh(Sample);
         if (RefreshObserver) RefreshObserver(number, Sample);
         if (ShownHook) ShownHook(number, Sample);
@@ -249,6 +252,7 @@ void KeepCheckpoint(size_t step) {
     kept->soundDelivered = SoundDelivered;
     kept->console = Console;
     kept->warnings = Warnings;
+    if (ParkKept) PlayerParkModule(step, kept->player);
     KeptCheckpoints->push_back(std::move(kept));
 }
 
@@ -259,7 +263,7 @@ size_t ResumeAtCheckpoint() {
     VirtualClockRestore(from.clock);
     RestoreShowWaits(from.waits);
     RestoreShowSnapshot(from.show);
-    RestorePlayerCheckpoint(from.player);
+    RestorePlayerCheckpoint(from.player, from.step);
     Keys = from.keys;
     NextTimedKey = from.nextTimedKey;
     if (!from.soundOpen) SoundRender = nullptr;
@@ -269,6 +273,72 @@ size_t ResumeAtCheckpoint() {
     Warnings = from.warnings;
     Resuming = false;
     return from.step;
+}
+
+// What shapes a run on the virtual clock besides the show itself: checkpoints kept
+// under one setup are only resumed under the same.
+struct RunSetup {
+    bool soundAvailable = false, audioObserved = false;
+    uint32_t soundAheadFrames = 0, timeOfDay = 0;
+    uint64_t lateWakeNs = 0;
+    bool operator==(const RunSetup&) const = default;
+};
+
+RunSetup SetupNow() {
+    return {SoundAvailable, AudioObserver != nullptr, SoundAheadFrames, TimeOfDay, LateWakeNs};
+}
+
+// The checkpoints seeks resume at, one per timeline step, kept by a hidden run of
+// the whole show before the first scripted run under a setup: the show is the same
+// in every run of the process, so they serve every later run under that setup.
+struct SeekCheckpoints {
+    bool complete = false;
+    RunSetup setup;
+    std::vector<HeadlessCheckpointPtr> steps;
+};
+SeekCheckpoints Seeks;
+
+// Seeks resume at checkpoints when the viewer's controls can seek; a pulling
+// output's state and a key script are not kept, so their seeks replay from the start.
+bool SeeksResume() { return ShownHook && !Pulling && KeyScript.empty(); }
+
+void KeepSeekCheckpoints() {
+    const RunSetup setup = SetupNow();
+    if (Seeks.complete && Seeks.setup == setup) return;
+    Seeks = SeekCheckpoints{};
+    Seeks.setup = setup;
+    const SceneObserverFn scenes = SceneObserver;
+    const QueryObserverFn queries = QueryObserver;
+    SceneObserver = nullptr;
+    QueryObserver = nullptr;
+    KeptCheckpoints = &Seeks.steps;
+    ParkKept = true;
+    PreRunning = true;
+    PlayerLogRenders(true);
+    TimelineStepObserver = KeepCheckpoint;
+    Rewind();
+    int status = -1;
+    try {
+        ShowMain();
+    } catch (const HeadlessExit& exit) {
+        status = exit.status;
+    }
+    TimelineStepObserver = nullptr;
+    PreRunning = false;
+    ParkKept = false;
+    KeptCheckpoints = nullptr;
+    SceneObserver = scenes;
+    QueryObserver = queries;
+    Seeks.complete = status == 0 && Seeks.steps.size() == TimelineStepCount;
+}
+
+// The checkpoint a seek to `target` resumes at: the latest at or before it.
+const HeadlessCheckpoint* SeekCheckpointFor(uint64_t target) {
+    if (!Seeks.complete || !(Seeks.setup == SetupNow())) return nullptr;
+    const HeadlessCheckpoint* found = nullptr;
+    for (const HeadlessCheckpointPtr& checkpoint : Seeks.steps)
+        if (checkpoint->refresh <= target) found = checkpoint.get();
+    return found;
 }
 
 }  // namespace
@@ -408,7 +478,9 @@ HeadlessRunResult HeadlessRunShow() {
     HeadlessRunResult result;
     HiddenBefore = 0;
     Replaying = Releasing = false;
-    PlayerLogRenders(KeptCheckpoints != nullptr || ResumeFrom != nullptr);
+    const bool seeksResume = SeeksResume();
+    if (seeksResume) KeepSeekCheckpoints();
+    PlayerLogRenders(KeptCheckpoints != nullptr || ResumeFrom != nullptr || seeksResume);
     TimelineStepObserver = KeptCheckpoints ? KeepCheckpoint : nullptr;
     Resuming = ResumeFrom != nullptr;
     TimelineResume = Resuming ? ResumeAtCheckpoint : nullptr;
@@ -432,10 +504,14 @@ HeadlessRunResult HeadlessRunShow() {
             Releasing = false;
             HiddenBefore = seek.target;
             Replaying = true;
+            ResumeFrom = seeksResume ? SeekCheckpointFor(seek.target) : nullptr;
+            Resuming = ResumeFrom != nullptr;
+            TimelineResume = Resuming ? ResumeAtCheckpoint : nullptr;
             PlayerSetHiddenMusic(HiddenMusic::UntilTarget);
         }
     }
     Replaying = Resuming = false;
+    ResumeFrom = nullptr;
     TimelineStepObserver = nullptr;
     TimelineResume = nullptr;
     PlayerLogRenders(false);
