@@ -29,14 +29,16 @@ void ParkedModules::Park(size_t slot, std::vector<uint32_t> renders) {
 }
 
 bool ParkedModules::NextWanted(size_t* slot) const {
-    // The earliest first: a seek there may take it as the start of a later one.
-    for (size_t k = 0; k < slots_.size(); ++k) {
-        const Slot& s = slots_[k];
-        if (s.asked && !s.failed && s.ready.size() + s.making < Depth) {
-            *slot = k;
-            return true;
+    // One at every slot before the spares, the earliest first: a seek there may
+    // take it as the start of a later one.
+    for (size_t wanted = 1; wanted <= Depth; ++wanted)
+        for (size_t k = 0; k < slots_.size(); ++k) {
+            const Slot& s = slots_[k];
+            if (s.asked && !s.failed && s.ready.size() + s.making < wanted) {
+                *slot = k;
+                return true;
+            }
         }
-    }
     return false;
 }
 

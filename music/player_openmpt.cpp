@@ -53,7 +53,7 @@ HeardFollower Follower;
 bool LogRenders = false;
 std::vector<char> PlayingBytes;
 std::vector<uint32_t> RenderLog;
-ParkedModules Parked;  // show's thread only
+ParkedModules Parked, ParkedCounted;  // show's thread only
 
 ModuleUse HeardUse() { return DeviceOpen ? ModuleUse::Heard : ModuleUse::CountedOnly; }
 
@@ -237,10 +237,6 @@ void PlayerSetHiddenMusic(HiddenMusic hidden) {
     if (Playing && heard) Playing->module = std::move(heard);
 }
 
-namespace {
-void RestorePlayerState(const PlayerCheckpoint& checkpoint, std::unique_ptr<openmpt::module> module);
-}  // namespace
-
 void PlayerLogRenders(bool on) {
     std::lock_guard<std::mutex> guard(Lock);
     LogRenders = on;
@@ -261,22 +257,36 @@ void TakePlayerCheckpoint(PlayerCheckpoint* checkpoint) {
     checkpoint->stamps = std::make_unique<StampRing>(Stamps);
 }
 
+// Heard and, with a device, counted modules are parked: a hidden replay renders the
+// rows from the counted one while the heard one follows on a thread of its own.
 void PlayerParkModule(size_t slot, const PlayerCheckpoint& checkpoint) {
     if (PlayingBytes.empty()) return;
     if (!Parked.Holds(PlayingBytes, HeardUse())) Parked.Reset(PlayingBytes, HeardUse(), MixingRate, ChunkFrames);
     Parked.Park(slot, checkpoint.renders);
+    if (!DeviceOpen) return;
+    if (!ParkedCounted.Holds(PlayingBytes, ModuleUse::CountedOnly))
+        ParkedCounted.Reset(PlayingBytes, ModuleUse::CountedOnly, MixingRate, ChunkFrames);
+    ParkedCounted.Park(slot, checkpoint.renders);
 }
 
-void PlayerDropParked() { Parked.Drop(); }
+void PlayerDropParked() {
+    Parked.Drop();
+    ParkedCounted.Drop();
+}
 
-void RestorePlayerCheckpoint(const PlayerCheckpoint& checkpoint, std::optional<size_t> slot) {
-    ParkedModule parked;
-    if (slot && Parked.Holds(PlayingBytes, HeardUse())) parked = Parked.Take(*slot);
-    std::unique_ptr<openmpt::module> module = std::move(parked.module);
-    size_t done = module ? parked.rendersDone : 0;
+namespace {
+
+// A module of `use` at the checkpoint: parked (rendered on from an earlier step
+// when need be) or rendered from the start.
+std::unique_ptr<openmpt::module> ModuleAtCheckpoint(const PlayerCheckpoint& checkpoint, std::optional<size_t> slot,
+                                                    ParkedModules& parked, ModuleUse use) {
+    ParkedModule taken;
+    if (slot && parked.Holds(PlayingBytes, use)) taken = parked.Take(*slot);
+    std::unique_ptr<openmpt::module> module = std::move(taken.module);
+    size_t done = module ? taken.rendersDone : 0;
     if (!module) {
         try {
-            module = OpenModule(PlayingBytes, HeardUse(), DiscardedLog());
+            module = OpenModule(PlayingBytes, use, DiscardedLog());
         } catch (const std::exception&) {
             PlayerFail(PlayerErrorText[15]);
         }
@@ -288,19 +298,28 @@ void RestorePlayerCheckpoint(const PlayerCheckpoint& checkpoint, std::optional<s
             module->read_interleaved_stereo(MixingRate, n, scratch.data());
             frames -= n;
         }
-    RestorePlayerState(checkpoint, std::move(module));
+    return module;
 }
 
-namespace {
+}  // namespace
 
-void RestorePlayerState(const PlayerCheckpoint& checkpoint, std::unique_ptr<openmpt::module> module) {
+void RestorePlayerCheckpoint(const PlayerCheckpoint& checkpoint, std::optional<size_t> slot) {
+    std::unique_ptr<openmpt::module> heard = ModuleAtCheckpoint(checkpoint, slot, Parked, HeardUse());
+    std::unique_ptr<openmpt::module> counted;
+    if (DeviceOpen && Hidden == HiddenMusic::UntilTarget)
+        counted = ModuleAtCheckpoint(checkpoint, slot, ParkedCounted, ModuleUse::CountedOnly);
     std::unique_ptr<openmpt::module> replaced;  // released outside the lock
     {
         std::lock_guard<std::mutex> guard(Lock);
         if (!Playing) return;
         Follower.Cancel();
         replaced = std::move(Playing->module);
-        Playing->module = std::move(module);
+        if (counted) {
+            Playing->module = std::move(counted);
+            Follower.Start(std::move(heard), MixingRate, ChunkFrames);
+        } else {
+            Playing->module = std::move(heard);
+        }
         RenderedFrames = checkpoint.renderedFrames;
         SilentStartNs = checkpoint.silentStartNs;
         AnswerChangesNs = checkpoint.answerChangesNs;
@@ -309,5 +328,3 @@ void RestorePlayerState(const PlayerCheckpoint& checkpoint, std::unique_ptr<open
         RenderLog = checkpoint.renders;
     }
 }
-
-}  // namespace
