@@ -14,7 +14,6 @@
 struct PlayerCheckpoint {
     uint64_t renderedFrames = 0, silentStartNs = 0, answerChangesNs = 0;
     uint8_t volume = 64;
-    bool deviceOpen = false;
     std::vector<uint32_t> renders;  // the module's render calls, in frames, from its start
     std::unique_ptr<StampRing> stamps;
 };
@@ -30,8 +29,7 @@ void TakePlayerCheckpoint(PlayerCheckpoint* checkpoint);
 void PlayerParkModule(size_t slot, const PlayerCheckpoint& checkpoint);
 // Show's thread, after start-up started the module: the player as at the
 // checkpoint, its module the one parked at `slot` (when given and parked) or
-// else rendered again from the start in the logged calls. In a hidden replay the
-// module taken is the heard one, rendered on from there as the rows are.
+// else rendered again from the start in the logged calls. In a hidden replay with
+// a sound output the rows come from a counted module at the checkpoint and the
+// heard one follows on its own thread, as in a replay from the start.
 void RestorePlayerCheckpoint(const PlayerCheckpoint& checkpoint, std::optional<size_t> slot = std::nullopt);
-// Forgets the parked modules and stops making them.
-void PlayerDropParked();

@@ -252,7 +252,6 @@ void TakePlayerCheckpoint(PlayerCheckpoint* checkpoint) {
     checkpoint->silentStartNs = SilentStartNs;
     checkpoint->answerChangesNs = AnswerChangesNs;
     checkpoint->volume = Volume;
-    checkpoint->deviceOpen = DeviceOpen;
     checkpoint->renders = RenderLog;
     checkpoint->stamps = std::make_unique<StampRing>(Stamps);
 }
@@ -267,11 +266,6 @@ void PlayerParkModule(size_t slot, const PlayerCheckpoint& checkpoint) {
     if (!ParkedCounted.Holds(PlayingBytes, ModuleUse::CountedOnly))
         ParkedCounted.Reset(PlayingBytes, ModuleUse::CountedOnly, MixingRate, ChunkFrames);
     ParkedCounted.Park(slot, checkpoint.renders);
-}
-
-void PlayerDropParked() {
-    Parked.Drop();
-    ParkedCounted.Drop();
 }
 
 namespace {

@@ -53,6 +53,7 @@ void ReleaseMusic() {
 // state/globals.cpp, video/display.cpp, video/frame.cpp, video/palette.cpp,
 // video/sine_tables.cpp, effects/font_text.cpp and effects/zoom.cpp (and the
 // module file's record in assets/module_file.cpp, which WriteModuleFile renews).
+// show/show_snapshot.cpp keeps and restores the same globals at a scene's start.
 void ResetProgramState() {
     GraphicsOn = PlayerStarted = QuitRunning = false;
     SloganSeed = 0;

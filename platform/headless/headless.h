@@ -21,7 +21,11 @@ struct HeadlessExit {
 // Thrown by the shown hook (HeadlessSetShownHook) to go to refresh `target`: the
 // run ends silently and the show runs again from the start on the virtual clock,
 // nothing handed to the observers before refresh `target`, which is then sampled
-// as the uninterrupted show samples it and everything goes on from there.
+// as the uninterrupted show samples it and everything goes on from there. With a
+// shown hook (the viewer's controls), an exact sound output and no key script, the
+// run resumes at the checkpoint of the latest timeline step at or before the target
+// and replays only from there: a hidden run of the whole show keeps the checkpoints
+// before the first such run under a setup (they serve every later one).
 struct HeadlessSeek {
     uint64_t target;
 };
