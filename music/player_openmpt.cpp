@@ -6,6 +6,7 @@
 // the show's clock (and a query renders what is still missing).
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -260,6 +261,13 @@ void TakePlayerCheckpoint(PlayerCheckpoint* checkpoint) {
 // rows from the counted one while the heard one follows on a thread of its own.
 void PlayerParkModule(size_t slot, const PlayerCheckpoint& checkpoint) {
     if (PlayingBytes.empty()) return;
+    // The workers stop before the module opener's own statics go at exit: those
+    // were made by the first module opened, before this handler is registered.
+    static const bool stopAtExit = std::atexit([] {
+        Parked.Drop();
+        ParkedCounted.Drop();
+    }) == 0;
+    (void)stopAtExit;
     if (!Parked.Holds(PlayingBytes, HeardUse())) Parked.Reset(PlayingBytes, HeardUse(), MixingRate, ChunkFrames);
     Parked.Park(slot, checkpoint.renders);
     if (!DeviceOpen) return;
