@@ -42,7 +42,7 @@ bool ParkedModules::NextWanted(size_t* slot) const {
     return false;
 }
 
-ParkedModule ParkedModules::Take(size_t slot) {
+ParkedModule ParkedModules::Take(size_t slot, uint64_t ownBelowFrames) {
     ParkedModule taken;
     {
         std::unique_lock<std::mutex> guard(lock_);
@@ -57,6 +57,13 @@ ParkedModule ParkedModules::Take(size_t slot) {
             }
             return nullptr;
         };
+        if (!nearest()) {
+            // Rendered at once by the caller when that is quicker than waiting for a
+            // worker that may be busy with a late step.
+            uint64_t frames = 0;
+            for (uint32_t n : slots_[slot].renders) frames += n;
+            if (frames < ownBelowFrames) return taken;
+        }
         changed_.wait(guard, [&] { return nearest() != nullptr || slots_[slot].failed || stopping_; });
         Slot* from = nearest();
         if (!from) return taken;

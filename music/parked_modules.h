@@ -4,7 +4,8 @@
 // A seek takes one of the step it resumes at, and a replacement is made in the
 // background at once. When none is ready there, it takes the one parked at the
 // nearest step before, rendered that far in the first of the same calls, and
-// renders it on itself; only when there is none either does it wait.
+// renders it on itself; when there is none either, it waits, or renders an early
+// step's module itself.
 #pragma once
 #include <libopenmpt/libopenmpt.hpp>
 
@@ -37,8 +38,10 @@ public:
     // Parks modules at `slot` rendered in the calls of `renders` (slots in the
     // order of one run: each one's calls begin with those of the slots before).
     void Park(size_t slot, std::vector<uint32_t> renders);
-    // A module for `slot`: nothing when none was asked for there or it cannot be made.
-    ParkedModule Take(size_t slot);
+    // A module for `slot`: nothing when none was asked for there or it cannot be
+    // made, nor when none is ready at or before it and the slot's calls render fewer
+    // than `ownBelowFrames` frames (the caller renders them sooner than a worker).
+    ParkedModule Take(size_t slot, uint64_t ownBelowFrames = 0);
     void Drop();
 
 private:

@@ -55,6 +55,8 @@ bool LogRenders = false;
 std::vector<char> PlayingBytes;
 std::vector<uint32_t> RenderLog;
 ParkedModules Parked, ParkedCounted;  // show's thread only
+// A seek renders a module at a step this early itself rather than wait for a worker.
+constexpr uint64_t OwnRenderFrames = 10 * MixingRate;
 
 ModuleUse HeardUse() { return DeviceOpen ? ModuleUse::Heard : ModuleUse::CountedOnly; }
 
@@ -283,7 +285,7 @@ namespace {
 std::unique_ptr<openmpt::module> ModuleAtCheckpoint(const PlayerCheckpoint& checkpoint, std::optional<size_t> slot,
                                                     ParkedModules& parked, ModuleUse use) {
     ParkedModule taken;
-    if (slot && parked.Holds(PlayingBytes, use)) taken = parked.Take(*slot);
+    if (slot && parked.Holds(PlayingBytes, use)) taken = parked.Take(*slot, OwnRenderFrames);
     std::unique_ptr<openmpt::module> module = std::move(taken.module);
     size_t done = module ? taken.rendersDone : 0;
     if (!module) {
