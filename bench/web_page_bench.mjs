@@ -6,9 +6,12 @@
 // (the show's sleeps that ended) and the renderer's context switches per second;
 // then, over the same stretch of show, the desktop program in a window of the same
 // size on a virtual display (Xvfb, SDL's dummy sound) measured the same way, with
-// the X server's share, and the ratio of the two.
+// the X server's share, and the ratio of the two. Chromium's figures are also given by
+// thread (the renderer's main thread, its audio worklet, the software compositor).
 // Usage: node bench/web_page_bench.mjs [build/web/page] [seconds of show, default 30]
-//        [desktop program, default build/release/quillmoor-intro]
+//        [desktop program, default build/release/quillmoor-intro] [--gentle]
+// --gentle measures the gentle presentation: the title card's switch on, and the
+// desktop program with --gentle.
 import {spawn} from 'node:child_process';
 import fs from 'node:fs';
 import os from 'node:os';
@@ -18,9 +21,11 @@ import zlib from 'node:zlib';
 import {launchBrowser, openPage} from '../tests/web/devtools.mjs';
 import {serveDirectory} from '../tests/web/static_server.mjs';
 
-const page = path.resolve(process.argv[2] || 'build/web/page');
-const seconds = Number(process.argv[3] || 30);
-const desktop = path.resolve(process.argv[4] || 'build/release/quillmoor-intro');
+const gentle = process.argv.includes('--gentle');
+const positional = process.argv.slice(2).filter(a => a !== '--gentle');
+const page = path.resolve(positional[0] || 'build/web/page');
+const seconds = Number(positional[1] || 30);
+const desktop = path.resolve(positional[2] || 'build/release/quillmoor-intro');
 
 let rawTotal = 0, gzipTotal = 0;
 console.log('page files (raw bytes, gzip -9 bytes):');
@@ -66,6 +71,28 @@ function treeTicks(root) {
     return byType;
 }
 const total = byType => Object.values(byType).reduce((a, b) => a + b, 0);
+// The same by thread: "process type: thread name" (the renderer's main thread is
+// "renderer: chromium", the audio worklet's "Realtime AudioW...", the software
+// compositing "gpu-process: VizCompositorTh"), so that a figure says what costs.
+function threadTicks(root) {
+    const byThread = {};
+    for (const entry of fs.readdirSync('/proc')) {
+        if (!/^\d+$/.test(entry) || !inTree(root, Number(entry))) continue;
+        const type = processType(entry);
+        let tasks = [];
+        try { tasks = fs.readdirSync(`/proc/${entry}/task`); } catch { continue; }
+        for (const task of tasks) {
+            try {
+                const stat = fs.readFileSync(`/proc/${entry}/task/${task}/stat`, 'utf8');
+                const name = stat.slice(stat.indexOf('(') + 1, stat.lastIndexOf(')'));
+                const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+                const key = `${type}: ${name}`;
+                byThread[key] = (byThread[key] || 0) + Number(fields[11]) + Number(fields[12]);
+            } catch { /* gone meanwhile */ }
+        }
+    }
+    return byThread;
+}
 // Context switches (voluntary and not) of all threads of process `pid`.
 function threadSwitches(pid) {
     let n = 0;
@@ -110,7 +137,8 @@ async function desktopRun(skip) {
         const env = {...process.env, DISPLAY: display, SDL_AUDIODRIVER: 'dummy'};
         delete env.WAYLAND_DISPLAY;
         delete env.SDL_VIDEODRIVER;
-        const show = spawn(desktop, ['--window', '1024x768', '--no-warning'], {cwd: dir, env, stdio: 'ignore'});
+        const show = spawn(desktop, ['--window', '1024x768', '--no-warning', ...(gentle ? ['--gentle'] : [])],
+                           {cwd: dir, env, stdio: 'ignore'});
         await sleep(skip * 1000);
         const before = {show: ticksOf(show.pid), x: ticksOf(xvfb.pid), switches: threadSwitches(show.pid), at: Date.now()};
         await sleep(seconds * 1000);
@@ -149,25 +177,33 @@ try {
     }
     const tab = await openPage(browser, server.url + 'index.html');
     await tab.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 60000, 'the start button');
+    await tab.evaluate(`document.getElementById('gentle').checked = ${gentle}`);
     await tab.click('#start');
     await tab.waitFor('quillmoor.firstPictureAt > 0', 30000, 'the first picture');
     await sleep(3000);  // past the start-up
     const skip = await tab.evaluate('(performance.now() - quillmoor.startedAt) / 1000');
     const wakes = () => tab.evaluate('QuillmoorTimer.fired');
+    const threadsBefore = threadTicks(browser.child.pid);
     const before = treeTicks(browser.child.pid), wakesBefore = await wakes(), start = Date.now();
     const switchesBefore = switchesOf(browser.child.pid, 'renderer');
     await sleep(seconds * 1000);
     const after = treeTicks(browser.child.pid), wakesAfter = await wakes(), elapsed = (Date.now() - start) / 1000;
+    const threadsAfter = threadTicks(browser.child.pid);
     const switchesAfter = switchesOf(browser.child.pid, 'renderer');
     const used = (total(after) - total(before)) / ticksPerSecond;
     const state = await tab.evaluate('({scene: quillmoor.scene, warnings: quillmoor.warnings})');
     await tab.key('keyDown', 'Escape', 'Escape', 27);
-    console.log(`Chromium (headless, software compositing), ${elapsed.toFixed(1)} s of show from ${skip.toFixed(1)} s up to ${state.scene}` +
+    console.log(`Chromium (headless, software compositing${gentle ? ', gentle' : ''}), ${elapsed.toFixed(1)} s of show from ${skip.toFixed(1)} s up to ${state.scene}` +
                 `${state.warnings.length ? ' (' + state.warnings.join('; ') + ')' : ''}:`);
     console.log(`CPU seconds per second of show: ${(used / elapsed).toFixed(4)} (user + system, all of Chromium's processes, ` +
                 `${os.cpus().length} cores)`);
     for (const type of Object.keys(after).sort())
         console.log(`  ${type.padEnd(34)} ${((after[type] - (before[type] || 0)) / ticksPerSecond / elapsed).toFixed(4)}`);
+    // Threads of a process that ended meanwhile are not in the figures above either.
+    const threads = Object.keys(threadsAfter).map(key => [key, (threadsAfter[key] - (threadsBefore[key] || 0)) / ticksPerSecond / elapsed])
+        .filter(([, cpu]) => cpu >= 0.001).sort((a, b) => b[1] - a[1]);
+    console.log('  by thread (0.001 or more):');
+    for (const [key, cpu] of threads) console.log(`    ${key.padEnd(40)} ${cpu.toFixed(4)}`);
     console.log(`page wakes (the show's sleeps ended) per second: ${((wakesAfter - wakesBefore) / elapsed).toFixed(1)}; ` +
                 `renderer context switches per second: ${((switchesAfter - switchesBefore) / elapsed).toFixed(0)}`);
     if (fs.existsSync(desktop)) {

@@ -11,7 +11,7 @@ mergeInto(LibraryManager.library, {
         });
     },
     WebMusicCueWorklet: function(bytes, size, frames) { QuillmoorMusic.cue(HEAPU8.slice(bytes, bytes + size), frames); },
-    WebMusicRenderTo: function(frames) { QuillmoorMusic.renderTo(frames); },
+    WebMusicRenderTo: function(frames) { return QuillmoorMusic.renderTo(frames); },
     WebMusicHeardFrame: function() { return QuillmoorMusic.heardFrame(); },
     WebMusicSetVolume: function(volume) {
         if (QuillmoorMusic.renderer) QuillmoorMusic.renderer.setVolume(volume);

@@ -14,8 +14,8 @@ int WebMusicLoad(const char* bytes, int size, int onDemand);
 // `frames` frames out of hearing and play on from there at the show's next refresh.
 void WebMusicCueWorklet(const char* bytes, int size, double frames);
 // Renders on demand until `frames` frames since the load are done; each chunk's
-// stamp arrives through WebMusicStampArrived.
-void WebMusicRenderTo(double frames);
+// stamp arrives through WebMusicStampArrived. 0, or -1 when libopenmpt failed.
+int WebMusicRenderTo(double frames);
 // The audio context's frame the listener hears now (never going back).
 double WebMusicHeardFrame();
 void WebMusicSetVolume(int volume);
@@ -25,4 +25,10 @@ void WebMusicStop();
 // Called by the page with each stamp: the frame the chunk ends before, and the
 // position, row and pattern after it.
 void WebMusicStampArrived(double endFrame, int position, int row, int pattern);
+// Called by the page when the worklet's libopenmpt failed while the show had sound:
+// the music goes on silently, rendered on demand, heard from `musicFrame` (frames
+// since the load) on. 1 when the page is to load the module on its own thread and
+// render it from the start; 0 when it renders on demand already (a seek's replay)
+// or no module is playing.
+int WebMusicWorkletFailed(double musicFrame);
 }

@@ -18,6 +18,8 @@ var QuillmoorMusic = {
     firstFrame: -1,     // the context frame the music started at
     lastHeard: 0,
     cuedFrames: 0,      // a seek: the music's frame the worklet plays on from
+    workletBytes: null, // the module the worklet was handed last
+    renderFailed: false,  // libopenmpt on the page's thread failed: the music cannot go on
     worstStampLateMs: -Infinity,  // how long after its frame was heard a stamp came in, at worst
 
     // Readies the sound before the viewer's click: an audio context (held suspended
@@ -95,6 +97,8 @@ var QuillmoorMusic = {
             this.toPlay = message.channels >= 0;
             if (this.pendingLoad) this.pendingLoad(message.channels);
             this.pendingLoad = null;
+        } else if (message.type === 'error') {
+            this.workletFailed(message.message);
         } else if (message.type === 'stamp') {
             // The worklet tells only changes: the chunk before this one still had the previous stamp.
             this.worstStampLateMs = Math.max(this.worstStampLateMs, (this.heardFrame() - message.end) / 44.1);
@@ -106,6 +110,24 @@ var QuillmoorMusic = {
         }
     },
 
+    // The worklet's libopenmpt failed: the sound ends and the page says so; the show
+    // plays on silently with the music rendered on the page's own thread, as when the
+    // page has no sound: from the frame heard now, or, when the worklet failed on the
+    // load, from the load's start.
+    workletFailed(text) {
+        if (!this.node) return;
+        const frame = this.firstFrame >= 0 ? Math.max(0, this.heardFrame() - this.firstFrame) + this.cuedFrames : this.cuedFrames;
+        const fromStart = this.worklet ? _WebMusicWorkletFailed(frame) : 0;
+        this.problem = 'the music library failed (' + text + ')';
+        this.closeSound();
+        QuillmoorPage.message('No sound: ' + this.problem + '. The show plays silently.');
+        const bytes = this.workletBytes, pending = this.pendingLoad;
+        this.pendingLoad = null;
+        this.toPlay = false;
+        if (pending) this.load(bytes, true).then(pending, () => pending(-1));
+        else if (fromStart) this.load(bytes, true).catch(() => { this.renderFailed = true; });
+    },
+
     // The module to libopenmpt; resolves with the channel count, or -1.
     async load(bytes, onDemand) {
         this.toPlay = false;
@@ -113,9 +135,16 @@ var QuillmoorMusic = {
         this.firstFrame = -1;
         this.cuedFrames = 0;
         if (onDemand) {
+            this.renderFailed = false;
             if (!this.renderer) this.renderer = await (await import(this.moduleUrl || './quillmoor-music.js')).createRenderer(this.program);
-            return this.renderer.load(bytes);
+            try {
+                return this.renderer.load(bytes);
+            } catch (error) {
+                this.renderer = null;  // its memory cannot be trusted after a fault; a later load makes a fresh one
+                throw error;
+            }
         }
+        this.workletBytes = bytes.slice();
         // A worklet that never answers must not hang the show: after 5 s it counts as a refusal.
         return new Promise(resolve => {
             this.pendingLoad = resolve;
@@ -136,6 +165,7 @@ var QuillmoorMusic = {
         this.previous = null;
         this.firstFrame = -1;
         this.cuedFrames = frames;
+        this.workletBytes = bytes.slice();
         this.node.port.postMessage({type: 'load', bytes, skip: frames}, [bytes.buffer]);
     },
 
@@ -153,12 +183,25 @@ var QuillmoorMusic = {
         this.post({type: 'play'});
     },
 
+    // Renders on demand up to `frames` since the load: 0, or -1 when libopenmpt failed
+    // (the player then ends with its error). Nothing is rendered while the module is
+    // still being made on the page's thread after the worklet failed.
     renderTo(frames) {
         const renderer = this.renderer;
+        if (this.renderFailed) return -1;
+        if (!renderer || !renderer.module) return 0;
         const base = renderer.rendered;
-        if (frames > base)
-            renderer.render(frames - base, null, null, (done, position, row, pattern) =>
-                _WebMusicStampArrived(base + done, position, row, pattern));
+        try {
+            if (frames > base)
+                renderer.render(frames - base, null, null, (done, position, row, pattern) =>
+                    _WebMusicStampArrived(base + done, position, row, pattern));
+        } catch (error) {
+            console.error('quillmoor: the music library failed: ' + error);
+            this.renderer = null;
+            this.renderFailed = true;
+            return -1;
+        }
+        return 0;
     },
 
     // The context frame the listener hears now: the output timestamp (the frame at

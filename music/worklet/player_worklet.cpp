@@ -42,7 +42,7 @@ uint16_t ReadInfo(PlayerInfoRecord* info) {
         heard = static_cast<uint64_t>(WebMusicHeardFrame());
     } else {
         heard = SilentFramesSince(SilentStartNs);
-        if (Playing) WebMusicRenderTo(static_cast<double>(heard));
+        if (Playing && WebMusicRenderTo(static_cast<double>(heard)) < 0) PlayerFail(PlayerErrorText[21]);
     }
     FillPlayerInfo(info, Stamps.For(heard));
     // The worklet renders ahead of what is heard and its stamps say where the row
@@ -70,6 +70,22 @@ extern "C" void WebMusicStampArrived(double endFrame, int position, int row, int
                       static_cast<uint16_t>(pattern)});
 }
 
+extern "C" int WebMusicWorkletFailed(double musicFrame) {
+    if (!WorkletOpen) return 0;
+    const Stamp now = Stamps.For(static_cast<uint64_t>(WebMusicHeardFrame()));
+    WorkletOpen = false;
+    if (!Playing || OnDemand) return 0;
+    // The on-demand clock starts where it says `musicFrame` now; until the page's own
+    // libopenmpt has rendered that far the answer is the place heard last.
+    OnDemand = true;
+    const uint64_t clockNs = PlatformClockNs();
+    const uint64_t frames = musicFrame > 0 ? static_cast<uint64_t>(musicFrame) : 0;
+    const uint64_t spanNs = frames * 1000000000u / FramesPerSecond;
+    SilentStartNs = clockNs > spanNs ? clockNs - spanNs : 0;
+    Stamps.Restart(Stamp{0, now.position, now.row, now.pattern});
+    return 1;
+}
+
 uint16_t PreparePlayer() {
     Prepared = true;
     return 0;
@@ -90,6 +106,8 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
     OnDemand = !WorkletOpen || Replaying;
     const int channels = WebMusicLoad(bytes.data(), static_cast<int>(bytes.size()), OnDemand ? 1 : 0);
     if (channels < 0) PlayerFail(PlayerErrorText[15]);
+    // The worklet's libopenmpt failed on the load: the page loaded the module on its own thread instead.
+    if (!WorkletOpen) OnDemand = true;
     Playing = new PlayedModule{static_cast<uint16_t>(channels)};
     SilentStartNs = PlatformClockNs();
     if (Replaying && WorkletOpen) {
@@ -113,7 +131,7 @@ void WorkletPlayerGoLive() {
     if (!WorkletOpen || !OnDemand || !Playing) return;
     // Until the worklet's first stamp comes, the answer is the music's place at the target.
     const uint64_t heard = SilentFramesSince(SilentStartNs);
-    WebMusicRenderTo(static_cast<double>(heard));
+    if (WebMusicRenderTo(static_cast<double>(heard)) < 0) PlayerFail(PlayerErrorText[21]);
     Stamps.Restart(Stamps.For(heard));
     OnDemand = false;
 }

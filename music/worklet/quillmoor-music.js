@@ -9,10 +9,12 @@ import createLibopenmpt from './libopenmpt.worklet.js';
 export const MixingRate = 44100;
 const ChunkFrames = 64;  // 1.45 ms: the resolution of the position stamps
 
-// The show's module in one libopenmpt instance.
+// The show's module in one libopenmpt instance, mixed at `rate` frames a second (the
+// page's is always MixingRate; the build's trimming of libopenmpt and its tests try others).
 export class MusicRenderer {
-    constructor(lib) {
+    constructor(lib, rate = MixingRate) {
         this.lib = lib;
+        this.rate = rate;
         this.module = 0;
         this.spare = null;  // {bytes, module}: made ahead of its load
         this.volume = 64;
@@ -69,7 +71,7 @@ export class MusicRenderer {
     // whole number instead (829) keeps every position within 0.01 % of the module's
     // own timing, and on the same frames as the desktop player.
     keepTickLength(module) {
-        const exact = MixingRate * 2.5 / this.lib._openmpt_module_get_current_tempo(module);
+        const exact = this.rate * 2.5 / this.lib._openmpt_module_get_current_tempo(module);
         const factor = exact / (Math.round(exact) + 0.5);
         this.withText('play.tempo_factor', text => this.lib._openmpt_module_ctl_set_floatingpoint(module, text, factor));
     }
@@ -93,7 +95,7 @@ export class MusicRenderer {
                 done += n;
                 continue;
             }
-            const got = lib._openmpt_module_read_interleaved_stereo(this.module, MixingRate, n, this.chunk);
+            const got = lib._openmpt_module_read_interleaved_stereo(this.module, this.rate, n, this.chunk);
             if (left) {
                 // The volume scales the 16-bit samples as the desktop player does: s * volume / 64, truncated.
                 const samples = new Int16Array(lib.HEAPU8.buffer, this.chunk, 2 * n);
@@ -124,8 +126,8 @@ export class MusicRenderer {
 
 // A renderer over a fresh libopenmpt instance of `program`, libopenmpt.wasm compiled
 // (a WebAssembly.Module).
-export async function createRenderer(program) {
-    return new MusicRenderer(await createLibopenmpt({wasmModule: program}));
+export async function createRenderer(program, rate = MixingRate) {
+    return new MusicRenderer(await createLibopenmpt({wasmModule: program}), rate);
 }
 
 // --- the audio worklet ---------------------------------------------------------
@@ -135,7 +137,8 @@ export async function createRenderer(program) {
 // {type: 'stop'}. A loaded module plays only from the 'play' on (the page sends it
 // at the show's first refresh); until then the output is silent.
 // Messages out: {type: 'ready'} or {type: 'failed'} once libopenmpt is up;
-// {type: 'prepared', channels};
+// {type: 'error', message} when libopenmpt fails on the way (it is not used again,
+// and the output stays silent); {type: 'prepared', channels};
 // {type: 'loaded', channels} (-1: libopenmpt rejects the module); {type: 'stamp',
 // end, position, row, pattern} for the first chunk and whenever a chunk ends on a
 // position, row or pattern other than the chunk before (end: its context frame).
@@ -162,7 +165,8 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
                     channels = this.renderer.load(message.bytes);
                     if (channels >= 0 && message.skip > 0) this.renderer.render(message.skip, null, null, () => {});
                 } catch (error) {
-                    console.error('quillmoor-music: ' + error);
+                    channels = -1;
+                    this.failed(error);
                 }
                 this.last = '';
                 this.playing = false;
@@ -172,7 +176,7 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
                 try {
                     channels = this.renderer.prepare(message.bytes);
                 } catch (error) {
-                    console.error('quillmoor-music: ' + error);
+                    this.failed(error);
                 }
                 this.port.postMessage({type: 'prepared', channels});
             } else if (message.type === 'play') {
@@ -184,17 +188,32 @@ if (typeof AudioWorkletProcessor !== 'undefined') {
             }
         }
 
+        // libopenmpt failed (a trap: code this build of it leaves out, or a fault of
+        // its own), so its memory cannot be trusted: it is not called again, the output
+        // stays silent, and the page is told (it plays the show on silently).
+        failed(error) {
+            console.error('quillmoor-music: ' + error);
+            this.renderer = null;
+            this.port.postMessage({type: 'error', message: String(error && error.message || error)});
+        }
+
         process(inputs, outputs) {
             const out = outputs[0];
             if (!this.renderer || !this.renderer.module || !this.playing || out.length === 0) return true;
             const left = out[0], right = out[1] || new Float32Array(left.length);
             const start = currentFrame;
-            this.renderer.render(left.length, left, right, (done, position, row, pattern) => {
-                const key = position + ':' + row + ':' + pattern;
-                if (key === this.last) return;
-                this.last = key;
-                this.port.postMessage({type: 'stamp', end: start + done, position, row, pattern});
-            });
+            try {
+                this.renderer.render(left.length, left, right, (done, position, row, pattern) => {
+                    const key = position + ':' + row + ':' + pattern;
+                    if (key === this.last) return;
+                    this.last = key;
+                    this.port.postMessage({type: 'stamp', end: start + done, position, row, pattern});
+                });
+            } catch (error) {
+                left.fill(0);
+                right.fill(0);
+                this.failed(error);
+            }
             return true;
         }
     }

@@ -45,6 +45,7 @@ void ResetGentlePicture(GentlePicture& picture) {
     std::memset(picture.rgb, 0, sizeof picture.rgb);
     std::memset(picture.light, 0, sizeof picture.light);  // 0.0 is all-zero bytes
     picture.unsettled = 0;
+    picture.conversions = 0;
 }
 
 bool TemperPicture(GentlePicture& picture, const uint32_t* target) {
@@ -87,4 +88,24 @@ bool TemperPicture(GentlePicture& picture, const uint32_t* target) {
 bool TemperRefresh(GentlePicture& picture, const Refresh& refresh) {
     RefreshToRgb(refresh, picture.target);
     return TemperPicture(picture, picture.target);
+}
+
+bool GentleShowsDisplay(const GentlePicture& picture, const Refresh& sample) {
+    return GentleSettled(picture) && RefreshShowsDisplay(sample);
+}
+
+bool TemperDisplay(GentlePicture& picture, Refresh& sample, uint64_t refreshes) {
+    const bool displayUnchanged = RefreshShowsDisplay(sample);
+    // Converting the whole picture again to change nothing would cost a slow machine
+    // more than a refresh, every refresh, leaving the show's thread no time to draw.
+    if (displayUnchanged && GentleSettled(picture)) return false;
+    if (!displayUnchanged) SampleRefresh(sample);
+    RefreshToRgb(sample, picture.target);
+    ++picture.conversions;
+    bool changed = false;
+    for (uint64_t i = 0; i < std::min(refreshes, GentleCatchUpRefreshes); ++i) {
+        if (i > 0 && GentleSettled(picture)) break;
+        changed = TemperPicture(picture, picture.target) || changed;
+    }
+    return changed;
 }

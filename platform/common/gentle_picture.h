@@ -21,6 +21,7 @@ struct GentlePicture {
     double light[RefreshPixels][3];    // its colours before rounding, linear light
     uint32_t target[RefreshPixels];    // scratch: the refresh's own picture
     uint32_t unsettled;                // pixels not yet showing their refresh's colour exactly
+    uint64_t conversions;              // displays TemperDisplay converted into `target`
 };
 
 // The largest change per refresh of a pixel's relative luminance and red amount:
@@ -46,3 +47,15 @@ bool TemperRefresh(GentlePicture& picture, const Refresh& refresh);
 // True when the presented picture is exactly the last target: tempering the same
 // target again would change nothing.
 inline bool GentleSettled(const GentlePicture& picture) { return picture.unsettled == 0; }
+
+// A real-time back end (the window, the page) samples the display once per refresh
+// at most, into `sample`, and presents it gently.
+// The presentation shows the display exactly: settled, and the display unchanged
+// since `sample` was taken. Tempering again would change nothing, so the back end
+// neither converts the picture again nor wakes only to sample it.
+bool GentleShowsDisplay(const GentlePicture& picture, const Refresh& sample);
+// Every one of `refreshes` refreshes (at most GentleCatchUpRefreshes) tempered in
+// turn toward the display as sampled now, taken into `sample` when it changed; the
+// rest are skipped once the presentation shows it exactly, and so is all of it
+// when GentleShowsDisplay. True when the presented picture changed.
+bool TemperDisplay(GentlePicture& picture, Refresh& sample, uint64_t refreshes);

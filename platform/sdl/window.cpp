@@ -321,19 +321,7 @@ std::unique_ptr<PictureHandOver> GentlePictures;  // presented pictures, to the 
 // headless program tempers each refresh; once the presentation shows it exactly,
 // the rest would change nothing. A changed presentation is handed over.
 void SampleGently(uint64_t refreshesPassed) {
-    const bool displayUnchanged = RefreshShowsDisplay(*GentleSample);
-    // Settled on a display that has not changed since: tempering would change nothing,
-    // and converting the whole picture again would cost a slow machine more than a
-    // refresh, every refresh, leaving the show's thread no time to draw.
-    if (displayUnchanged && GentleSettled(*Gentle)) return;
-    if (!displayUnchanged) SampleRefresh(*GentleSample);
-    RefreshToRgb(*GentleSample, Gentle->target);
-    bool changed = false;
-    for (uint64_t i = 0; i < std::min(refreshesPassed, GentleCatchUpRefreshes); ++i) {
-        if (i > 0 && GentleSettled(*Gentle)) break;
-        changed = TemperPicture(*Gentle, Gentle->target) || changed;
-    }
-    if (!changed) return;
+    if (!TemperDisplay(*Gentle, *GentleSample, refreshesPassed)) return;
     GentlePictures->HandOver(Gentle->rgb);
     WakeWindowThread();
 }
@@ -370,7 +358,7 @@ void SampleDisplay(uint64_t pulsesPassed) {
 }
 
 bool DisplayHandedOver() {
-    if (Gentle) return GentleSettled(*Gentle) && RefreshShowsDisplay(*GentleSample);
+    if (Gentle) return GentleShowsDisplay(*Gentle, *GentleSample);
     return HandOver.DisplayHandedOver();
 }
 

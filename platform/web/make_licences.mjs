@@ -6,13 +6,16 @@ import path from 'node:path';
 
 const [output, projectLicense, chiptune3License, dir] = process.argv.slice(2);
 const escape = text => text.replace(/&/g, '&amp;').replace(/</g, '&lt;').replace(/>/g, '&gt;');
+// The page's libopenmpt.wasm keeps only the functions the show's music runs, so of
+// these libraries little or nothing may be left; their licences stay all the same.
+const CompiledIn = 'Compiled into chiptune3\'s libopenmpt (libopenmpt.wasm, of which the page keeps only what its music runs).';
 const sections = [
     ['Quillmoor', 'The show: its code, pictures, palettes, font and music.', projectLicense],
     ['libopenmpt', 'Plays the music (the OpenMPT project).', path.join(dir, 'libopenmpt.txt')],
     ['chiptune3', 'libopenmpt compiled to WebAssembly for an audio worklet (libopenmpt.worklet.js).', chiptune3License],
-    ['miniz', 'Bundled in libopenmpt.worklet.js.', path.join(dir, 'miniz.txt')],
-    ['minimp3', 'Bundled in libopenmpt.worklet.js.', path.join(dir, 'minimp3.txt')],
-    ['stb_vorbis', 'Bundled in libopenmpt.worklet.js.', path.join(dir, 'stb_vorbis.txt')],
+    ['miniz', CompiledIn, path.join(dir, 'miniz.txt')],
+    ['minimp3', CompiledIn, path.join(dir, 'minimp3.txt')],
+    ['stb_vorbis', CompiledIn, path.join(dir, 'stb_vorbis.txt')],
 ];
 const body = sections.map(([name, what, file]) =>
     `<section id="${name}">\n<h2>${escape(name)}</h2>\n<p>${escape(what)}</p>\n<pre>${escape(fs.readFileSync(file, 'utf8'))}</pre>\n</section>`)

@@ -3,7 +3,6 @@
 
 #include <emscripten.h>
 
-#include <algorithm>
 #include <memory>
 
 #include "platform/common/gentle_picture.h"
@@ -37,22 +36,16 @@ struct GentlePresentation {
 std::unique_ptr<GentlePresentation> Gentle;
 
 // Every refresh from the one after the last tempered up to the one sampled at pulse
-// `number` (counted as pulses: only the differences matter) is tempered in
-// turn toward the display as sampled now (the page samples once per refresh, so
-// more than one only after the browser held the page back), as the headless program
-// tempers each refresh; once the presentation shows it exactly the rest change nothing.
-// True when the presented picture changed; it is then handed over.
+// `number` (counted as pulses: only the differences matter) is tempered in turn
+// toward the display as sampled now (more than one only after the browser held the
+// page back, or after the page slept through refreshes that showed the settled
+// picture), as the headless program tempers each refresh. True when the presented
+// picture changed; it is then handed over.
 bool TemperUpTo(uint64_t number) {
     GentlePresentation& g = *Gentle;
-    if (!RefreshShowsDisplay(g.sample)) SampleRefresh(g.sample);
-    RefreshToRgb(g.sample, g.picture.target);
-    const uint64_t refreshes = number >= g.next ? std::min(number - g.next + 1, GentleCatchUpRefreshes) : 1;
-    bool changed = false;
-    for (uint64_t i = 0; i < refreshes; ++i) {
-        if (i > 0 && GentleSettled(g.picture)) break;
-        changed = TemperPicture(g.picture, g.picture.target) || changed;
-    }
+    const uint64_t refreshes = number >= g.next ? number - g.next + 1 : 1;
     g.next = number + 1;
+    const bool changed = TemperDisplay(g.picture, g.sample, refreshes);
     if (changed) g.pictures.HandOver(g.picture.rgb);
     return changed;
 }
@@ -66,6 +59,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void WebSetGentle(int on) {
     }
     Gentle = std::make_unique<GentlePresentation>();
     ResetGentlePicture(Gentle->picture);
+}
+
+// For the page's tests: the displays the gentle presentation converted since it was
+// switched on (none again while a settled picture's display holds still).
+extern "C" EMSCRIPTEN_KEEPALIVE double WebGentleConversions() {
+    return Gentle ? static_cast<double>(Gentle->picture.conversions) : 0;
 }
 
 // A refresh that shows what the one before showed is not presented again: the page
@@ -100,7 +99,11 @@ void SampleNewestRefresh(uint64_t nowNs, uint64_t pulse, uint64_t passed) {
     WebRefreshSampled(number, static_cast<double>(lateNs) / 1e6, changed ? 1 : 0, static_cast<double>(RetraceStartsSeen()));
 }
 
-bool NewestRefreshShowsDisplay() { return !Gentle && HandOver.DisplayHandedOver(); }
+// Presented gently, a settled picture of an unchanged display is shown as it is: the
+// page sleeps through the refreshes that would change nothing.
+bool NewestRefreshShowsDisplay() {
+    return Gentle ? GentleShowsDisplay(Gentle->picture, Gentle->sample) : HandOver.DisplayHandedOver();
+}
 
 // 0x00RRGGBB to the canvas's bytes R, G, B, 255 (a little-endian 0xFFBBGGRR).
 extern "C" EMSCRIPTEN_KEEPALIVE const uint8_t* WebTakeNewestPicture() {

@@ -59,7 +59,7 @@ set(WEB_LINK_OPTIONS
   -sASYNCIFY -sASYNCIFY_STACK_SIZE=16384
   "-sASYNCIFY_IMPORTS=['WebSleepMs','WebHalt','WebHoldPaused','WebMusicLoad']"
   -sALLOW_MEMORY_GROWTH=1
-  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebSetGentle','_WebMusicStampArrived','_WebShowMusicPosition','_WebViewerControlOfKey','_WebApplyViewerControl','_WebModuleBytes','_WebModuleSize']"
+  "-sEXPORTED_FUNCTIONS=['_main','_WebKeyEvent','_WebTakeNewestPicture','_WebSetGentle','_WebGentleConversions','_WebMusicStampArrived','_WebMusicWorkletFailed','_WebShowMusicPosition','_WebViewerControlOfKey','_WebApplyViewerControl','_WebModuleBytes','_WebModuleSize']"
   "-sEXPORTED_RUNTIME_METHODS=['callMain','FS']")
 foreach(library ${WEB_JS_LIBRARIES})
   list(APPEND WEB_LINK_OPTIONS "--js-library=${library}")
@@ -95,19 +95,27 @@ add_custom_command(
   DEPENDS ${PAGE_FILES} ${MINIFY_SCRIPTS}
   COMMENT "Putting the page together in ${PAGE_DIR}")
 # libopenmpt's WebAssembly as a file of its own beside the rest of chiptune3's script,
-# without what the music worklet never calls (Binaryen's wasm-opt drops its code).
+# without what the music worklet never calls (Binaryen's wasm-opt drops its code),
+# then cut to the functions the page's music runs (trim_libopenmpt.mjs plays the
+# show's module through it). The whole library stays in build/web/libopenmpt/ for
+# the test that compares the two.
 find_program(WASM_OPT_PROGRAM wasm-opt REQUIRED)
-set(SPLIT_LIBOPENMPT ${CMAKE_SOURCE_DIR}/music/worklet/split_libopenmpt.mjs)
+find_program(WASM_SPLIT_PROGRAM wasm-split REQUIRED)
+set(WORKLET_SOURCE ${CMAKE_SOURCE_DIR}/music/worklet)
 set(SPLIT_DIR ${CMAKE_BINARY_DIR}/libopenmpt)
 add_custom_command(
-  OUTPUT ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm
+  OUTPUT ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm ${SPLIT_DIR}/libopenmpt.full.wasm
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SPLIT_DIR}
-  COMMAND ${NODE_PROGRAM} ${SPLIT_LIBOPENMPT} ${LIBOPENMPT_JS} ${CMAKE_SOURCE_DIR}/music/worklet/quillmoor-music.js
-    ${SPLIT_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm ${WASM_OPT_PROGRAM}
+  COMMAND ${NODE_PROGRAM} ${WORKLET_SOURCE}/split_libopenmpt.mjs ${LIBOPENMPT_JS} ${WORKLET_SOURCE}/quillmoor-music.js
+    ${SPLIT_DIR}/libopenmpt.worklet.js ${SPLIT_DIR}/libopenmpt.full.wasm ${WASM_OPT_PROGRAM}
+  COMMAND ${NODE_PROGRAM} ${WORKLET_SOURCE}/trim_libopenmpt.mjs ${SPLIT_DIR}/libopenmpt.full.wasm
+    ${SPLIT_DIR}/libopenmpt.worklet.js ${WORKLET_SOURCE}/quillmoor-music.js ${CMAKE_SOURCE_DIR}/assets/quillmoor.s3m
+    ${WASM_SPLIT_PROGRAM} ${WASM_OPT_PROGRAM} ${PAGE_DIR}/libopenmpt.wasm
   COMMAND ${NODE_WITH_DEBIAN_MODULES} ${MINIFY_SCRIPTS} ${PAGE_DIR} ${SPLIT_DIR}/libopenmpt.worklet.js
-  DEPENDS ${SPLIT_LIBOPENMPT} ${CMAKE_SOURCE_DIR}/platform/web/wasm_data.mjs ${MINIFY_SCRIPTS} ${LIBOPENMPT_JS}
-    ${CMAKE_SOURCE_DIR}/music/worklet/quillmoor-music.js
-  COMMENT "Taking libopenmpt's WebAssembly out of its script")
+  DEPENDS ${WORKLET_SOURCE}/split_libopenmpt.mjs ${WORKLET_SOURCE}/trim_libopenmpt.mjs ${WORKLET_SOURCE}/music_path.mjs
+    ${WORKLET_SOURCE}/music_script.mjs ${CMAKE_SOURCE_DIR}/platform/web/wasm_data.mjs ${MINIFY_SCRIPTS} ${LIBOPENMPT_JS}
+    ${WORKLET_SOURCE}/quillmoor-music.js ${CMAKE_SOURCE_DIR}/assets/quillmoor.s3m
+  COMMENT "Taking libopenmpt's WebAssembly out of its script and cutting it to what the page's music runs")
 list(APPEND PAGE_OUTPUTS ${PAGE_DIR}/libopenmpt.worklet.js ${PAGE_DIR}/libopenmpt.wasm)
 set(LICENCE_TEXTS ${CMAKE_SOURCE_DIR}/LICENSE ${LIBOPENMPT_DIR}/LICENSE)
 file(GLOB BUNDLED_LICENCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/platform/web/licences/*.txt)

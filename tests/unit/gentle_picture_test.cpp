@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <random>
 #include <vector>
@@ -110,4 +111,101 @@ TEST(GentlePicture, StepsTakeTwelveRefreshesAFlash) {
     EXPECT_LT(LinearRoundingBound(), 0.0045);
     EXPECT_LT(GentleLegRefreshes * GentleLuminanceStep() + 2 * LinearRoundingBound(), FlashLuminanceStep + 1e-12);
     EXPECT_LT(GentleLegRefreshes * GentleRedStep() + 6 * LinearRoundingBound(), FlashRedStep + 1e-12);
+}
+
+// --- the real-time back ends' gentle sample (the window's and the page's) ----------
+
+namespace {
+
+constexpr uint32_t NotConverted = 0xFFFFFFFFu;  // no 0x00RRGGBB colour: the scratch untouched
+
+class GentleDisplayTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        std::fill(std::begin(Screen), std::end(Screen), uint8_t{0});
+        std::fill(std::begin(DacTable), std::end(DacTable), uint8_t{0});
+        SetMaxScanLine(1);
+        ResetGentlePicture(*gentle);
+        ResetGentlePicture(*reference);
+        SampleRefresh(*sample);  // the black display the presentation starts from
+    }
+    // Tempers `refreshes` refreshes as a back end does; true when it converted the display.
+    bool Temper(uint64_t refreshes, bool* changed = nullptr) {
+        std::fill_n(gentle->target, RefreshPixels, NotConverted);
+        const bool c = TemperDisplay(*gentle, *sample, refreshes);
+        if (changed) *changed = c;
+        return gentle->target[0] != NotConverted;
+    }
+    std::unique_ptr<GentlePicture> gentle = std::make_unique<GentlePicture>();
+    std::unique_ptr<GentlePicture> reference = std::make_unique<GentlePicture>();  // every refresh in turn
+    std::unique_ptr<Refresh> sample = std::make_unique<Refresh>();
+};
+
+void DrawWhiteScreen() {
+    DacTable[3] = DacTable[4] = DacTable[5] = 63;
+    std::fill_n(Screen, 64000, uint8_t{1});
+}
+
+}  // namespace
+
+// A settled picture of an unchanged display is neither converted nor tempered again,
+// however long the display holds still, and the back end may sleep through it; the
+// first change after it is converted at once.
+TEST_F(GentleDisplayTest, SettledPictureOfAnUnchangedDisplayIsNotConvertedAgain) {
+    DrawWhiteScreen();
+    int refreshes = 0;
+    do {
+        EXPECT_FALSE(GentleShowsDisplay(*gentle, *sample));
+        EXPECT_TRUE(Temper(1)) << "refresh " << refreshes << ": still on its way, so converted";
+        ++refreshes;
+    } while (!GentleSettled(*gentle) && refreshes < 1000);
+    ASSERT_GT(refreshes, GentleLegRefreshes);  // black to white is tempered over many refreshes
+    ASSERT_TRUE(GentleSettled(*gentle));
+    int conversions = 0, changes = 0;
+    for (int i = 0; i < 500; ++i) {
+        EXPECT_TRUE(GentleShowsDisplay(*gentle, *sample));
+        bool changed = true;
+        conversions += Temper(i % 3 + 1, &changed) ? 1 : 0;
+        changes += changed ? 1 : 0;
+    }
+    EXPECT_EQ(conversions, 0) << "of 500 refreshes of a settled picture";
+    EXPECT_EQ(changes, 0);
+    EXPECT_EQ(gentle->rgb[0], 0xFFFFFFu);
+    Screen[320 * 10 + 10] = 0;
+    EXPECT_FALSE(GentleShowsDisplay(*gentle, *sample));
+    bool changed = false;
+    EXPECT_TRUE(Temper(1, &changed));
+    EXPECT_TRUE(changed);
+}
+
+// What the back ends present is what tempering every refresh in turn presents (the
+// headless program's pictures), whether they sample every refresh or catch up
+// several at once over a display that held still, settled or not.
+TEST_F(GentleDisplayTest, PresentsWhatTemperingEveryRefreshPresents) {
+    struct Step {
+        const char* what;
+        void (*draw)();
+        uint64_t refreshes;
+    };
+    const Step steps[] = {
+        {"white drawn", DrawWhiteScreen, 1},
+        {"nothing drawn, one refresh", [] {}, 1},
+        {"nothing drawn, three at once", [] {}, 3},
+        {"nothing drawn, the most at once", [] {}, GentleCatchUpRefreshes},
+        {"black band drawn, two at once", [] { std::fill_n(Screen + 320 * 50, 320 * 30, uint8_t{0}); }, 2},
+        {"palette entry dimmed", [] { DacTable[3] = 20; }, 1},
+        {"nothing drawn, five at once", [] {}, 5},
+        {"scan lines doubled", [] { SetMaxScanLine(0); }, 1},
+    };
+    auto target = std::make_unique<Refresh>();
+    for (int round = 0; round < 12; ++round) {
+        for (const Step& step : steps) {
+            SCOPED_TRACE(::testing::Message() << "round " << round << ": " << step.what);
+            step.draw();
+            SampleRefresh(*target);
+            for (uint64_t i = 0; i < step.refreshes; ++i) TemperRefresh(*reference, *target);
+            Temper(step.refreshes);
+            ASSERT_TRUE(std::equal(gentle->rgb, gentle->rgb + RefreshPixels, reference->rgb));
+        }
+    }
 }

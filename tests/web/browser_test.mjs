@@ -308,10 +308,19 @@ async function gentleSwitch() {
         check(card.warning && card.on === wanted, `title card: warns, and the gentle switch is ${wanted ? 'on' : 'off'}` +
               ` when reduced motion is ${wanted ? '' : 'not '}asked for`, JSON.stringify(card));
         if (wanted) {
+            // Each sampled refresh with whether its presented picture changed and the
+            // displays the gentle presentation had converted by then.
+            await page.evaluate(`window.gentleRecords = [];
+                const sampled = quillmoor.refreshSampled.bind(quillmoor);
+                quillmoor.refreshSampled = (number, lateMs, changed, seen) => {
+                    sampled(number, lateMs, changed, seen);
+                    gentleRecords.push({number, changed, conversions: _WebGentleConversions()});
+                };`);
             await page.click('#start');
             // Into the emblem scene, which tests Escape every frame: Escape then ends it.
             await page.waitFor(`quillmoor.scenes.length > 1 && performance.now() - quillmoor.startedAt > 4500`, 30000,
                                'the gentle show\'s emblem scene');
+            gentleSettledBackdrop(await page.evaluate('gentleRecords'));
             const shown = await page.evaluate(`({hidden: document.getElementById('gentle-card').hidden,
                 lit: quillmoor.isNonBlack(), state: quillmoor.state})`);
             check(shown.hidden && shown.lit && shown.state === 'running',
@@ -321,6 +330,20 @@ async function gentleSwitch() {
             await page.key('keyUp', 'Escape', 'Escape', 27);
         }
     }
+}
+
+// The backdrop holds still for seconds before the emblem's cue: once its gentle
+// picture has settled, the page converts it no more.
+function gentleSettledBackdrop(records) {
+    const emblem = nativeScenes.find(scene => scene.name === 'EmblemSpinScene').refresh;
+    const backdrop = records.filter(r => r.number >= 0 && r.number < emblem);
+    const lastChange = backdrop.findLastIndex(r => r.changed);
+    const settled = backdrop.slice(lastChange);
+    const converted = settled.length ? settled[settled.length - 1].conversions - settled[0].conversions : -1;
+    check(lastChange >= 0 && settled.length > emblem / 2 && converted === 0,
+          'gentle: the backdrop\'s settled picture is not converted again while the display holds still',
+          `last change at refresh ${lastChange >= 0 ? backdrop[lastChange].number : 'none'}, then ${settled.length - 1} ` +
+          `refreshes sampled up to ${emblem - 1} with ${converted} conversions`);
 }
 
 async function startRealTimeQuietly(beforeLoad) {

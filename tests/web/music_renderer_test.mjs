@@ -4,12 +4,15 @@
 // the desktop player starts it on, as the stamps of 64-frame chunks tell; the song
 // never ends; the volume scales the 16-bit samples as the desktop player does, and
 // two renders give the same samples; a module made ahead of its load plays as one
-// loaded afresh, and is taken only by a load of the same bytes.
+// loaded afresh, and is taken only by a load of the same bytes; a fault of libopenmpt
+// in the audio worklet is told to the page once, and silence follows.
 // Usage: node music_renderer_test.mjs --page DIR --module assets/quillmoor.s3m
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 import {pathToFileURL} from 'node:url';
+
+import {importMusicScript} from '../../music/worklet/music_script.mjs';
 
 const options = {};
 for (let i = 2; i < process.argv.length; i += 2) options[process.argv[i].replace(/^--/, '')] = process.argv[i + 1];
@@ -110,6 +113,43 @@ for (const [what, bytes, wanted] of [['the same bytes', moduleBytes, fresh], ['o
           `a module made ahead, then a load of ${what}: plays exactly as those bytes loaded afresh`,
           `made ${made}, loaded ${channels}, same samples and stamps ${same}`);
 }
+
+// The audio worklet when libopenmpt fails in the middle of the music (a trap, as a call
+// into code the page's build of it leaves out gives): the page is told once, the
+// output is silence from that quantum on, and the library is never called again.
+globalThis.AudioWorkletProcessor = class {
+    constructor() { this.port = {posted: [], postMessage(message) { this.posted.push(message); }}; }
+};
+let Processor = null;
+globalThis.registerProcessor = (name, processor) => { Processor = processor; };
+globalThis.currentFrame = 0;
+await importMusicScript(path.join(options.page, 'quillmoor-music.js'), path.join(options.page, 'libopenmpt.worklet.js'));
+const worklet = new Processor({processorOptions: {program}});
+while (!worklet.port.posted.some(m => m.type === 'ready')) await new Promise(resolve => setTimeout(resolve, 1));
+worklet.take({type: 'load', bytes: moduleBytes.slice()});
+worklet.take({type: 'play'});
+// The browser hands each quantum zeroed buffers; the failing one is filled here to see it cleared.
+const quantum = (fill = 0) => [[new Float32Array(128).fill(fill), new Float32Array(128).fill(fill)]];
+let sounded = false;
+for (let i = 0; i < 400; ++i, currentFrame += 128) {
+    const out = quantum();
+    worklet.process([], out);
+    sounded ||= out[0].some(s => s !== 0);
+}
+const lib = worklet.renderer.lib;
+let calls = 0;
+lib._openmpt_module_read_interleaved_stereo = () => {
+    ++calls;
+    throw new WebAssembly.RuntimeError('unreachable');
+};
+const outputs = [quantum(0.5), quantum(), quantum()];
+const going = outputs.map(out => worklet.process([], out));
+worklet.take({type: 'load', bytes: moduleBytes.slice()});
+const errors = worklet.port.posted.filter(m => m.type === 'error');
+check(sounded && going.every(Boolean) && calls === 1 && errors.length === 1 && errors[0].message === 'unreachable' &&
+      outputs.every(out => out[0].every(channel => channel.every(s => s === 0))) && worklet.port.posted.at(-1).type === 'error',
+      'a libopenmpt fault in the worklet is told once, then silence, and the library is not called again',
+      `sounded ${sounded}, going ${going}, ${calls} calls, errors ${JSON.stringify(errors)}, last message ${worklet.port.posted.at(-1).type}, silent ${outputs.map(out => out[0].every(channel => channel.every(s => s === 0)))}`);
 
 console.log(`${passed} passed, ${failed} failed`);
 process.exit(failed ? 1 : 0);

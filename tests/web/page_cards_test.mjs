@@ -2,8 +2,9 @@
 //  1. the title card at phone, laptop and landscape sizes: the flashing-light notice,
 //     the start button on screen and enabled only once everything has loaded;
 //  2. the messages: a page opened as a file, an insecure page (a real host name that
-//     is not localhost), a browser without audio worklets, a test-mode seed the
-//     headless program would refuse;
+//     is not localhost), a browser without audio worklets, a fault of libopenmpt in
+//     the audio worklet in the middle of the show and one on the page's own thread,
+//     a test-mode seed the headless program would refuse;
 //  3. the end card with the slogan, and Watch again giving the very same show again;
 //  4. the picture at 1280x720 and 1920x1080: 4:3, on whole device pixels, every
 //     source pixel the same whole number of device pixels wide;
@@ -201,6 +202,52 @@ async function messages() {
               `card "${before}", bar "${after.message}"${errors.length ? ', ' + errors.join('; ') : ''}`);
         await page.key('keyDown', 'Escape', 'Escape', 27);
         await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
+    }
+
+    // The worklet's libopenmpt failing in the middle of the show (its report of a trap):
+    // the bar says so, the sound is closed, and the music goes on silently from where it
+    // was heard, rendered on the page's own thread, the show following it.
+    {
+        const page = await open(server.url);
+        await page.waitFor(`window.quillmoor && quillmoor.state === 'ready'`, 30000, 'the start button');
+        await page.click('#start');
+        const row = p => p.position * 64 + p.row;
+        const heard = await page.waitFor(`QuillmoorMusic.worklet && quillmoor.musicPosition() &&
+            quillmoor.musicPosition().position >= 1 && quillmoor.musicPosition()`, 20000, 'the second position with sound');
+        await page.evaluate(`QuillmoorMusic.fromWorklet({type: 'error', message: 'RuntimeError: unreachable'})`);
+        const after = await page.evaluate(`({message: document.getElementById('message').textContent,
+            sound: QuillmoorMusic.worklet || !!QuillmoorMusic.context, at: quillmoor.musicPosition()})`);
+        const later = await page.waitFor(`quillmoor.musicPosition() && quillmoor.musicPosition().position * 64 +
+            quillmoor.musicPosition().row >= ${row(heard) + 32} && ({state: quillmoor.state, at: quillmoor.musicPosition()})`,
+            20000, 'the music going on silently');
+        const errors = pageLog.filter(line => /^uncaught/.test(line));
+        check(after.message === 'No sound: the music library failed (RuntimeError: unreachable). The show plays silently.' &&
+              !after.sound && row(after.at) >= row(heard) && row(after.at) < row(heard) + 16 && later.state === 'running' &&
+              errors.length === 0,
+              'a fault of the worklet\'s libopenmpt: the bar says so, and the show goes on silently from where the music was',
+              JSON.stringify({heard, after, later, errors}));
+        await page.key('keyDown', 'Escape', 'Escape', 27);
+        await page.waitFor(`quillmoor.state === 'ended'`, 10000, 'the end after Escape');
+    }
+
+    // The page's own libopenmpt failing (the test mode renders on the page's thread; here
+    // its render traps after about 29 s of music): not an exception through the show but
+    // the player's error end, said as the desktop says it.
+    {
+        const FailingRender = `let renders = 0;
+            Object.defineProperty(Object.prototype, '_openmpt_module_read_interleaved_stereo', {configurable: true, set(read) {
+                Object.defineProperty(this, '_openmpt_module_read_interleaved_stereo', {writable: true, value: (...args) => {
+                    if (++renders > 20000) throw new WebAssembly.RuntimeError('unreachable');
+                    return read(...args);
+                }});
+            }});`;
+        const page = await open(server.url + '?test&seed=0', FailingRender);
+        const end = await page.waitFor(`quillmoor.state === 'ended' && ({status: quillmoor.exitStatus, console: quillmoor.console,
+            message: document.getElementById('message').textContent})`, 20000, 'the error end');
+        const errors = pageLog.filter(line => /^uncaught/.test(line));
+        check(end.status === 1 && end.console.includes('MIDAS Error: Sound Device hardware failure') &&
+              end.message === 'The show ended with an error.' && errors.length === 0,
+              'a fault of the page\'s own libopenmpt: the player\'s error end, with its message', JSON.stringify({end, errors}));
     }
 
     // The test mode's seed is read as the headless program reads --seed.
