@@ -6,6 +6,7 @@
 // the show's clock (and a query renders what is still missing).
 #include <libopenmpt/libopenmpt.hpp>
 
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 #include <mutex>
@@ -16,6 +17,8 @@
 #include "music/hidden_music.h"
 #include "music/module_load.h"
 #include "music/module_open.h"
+#include "music/parked_modules.h"
+#include "music/player_checkpoint.h"
 #include "platform/player.h"
 #include "music/stamp_ring.h"
 #include "platform/clock.h"
@@ -47,11 +50,21 @@ StampRing Stamps;
 // A hidden replay: `Playing` is the module without its samples, and the heard one follows.
 HiddenMusic Hidden = HiddenMusic::Heard;
 HeardFollower Follower;
+// For checkpoints: the playing module's bytes and its render calls.
+bool LogRenders = false;
+std::vector<char> PlayingBytes;
+std::vector<uint32_t> RenderLog;
+ParkedModules Parked, ParkedCounted;  // show's thread only
+// A seek renders a module at a step this early itself rather than wait for a worker.
+constexpr uint64_t OwnRenderFrames = 10 * MixingRate;
+
+ModuleUse HeardUse() { return DeviceOpen ? ModuleUse::Heard : ModuleUse::CountedOnly; }
 
 // Renders `frames` frames into `out` (or discards them when out is null), leaving stamps.
 void RenderLocked(int16_t* out, uint32_t frames) {
     int16_t scratch[ChunkFrames * 2];
     if (Playing && Follower.Following()) Follower.Follow(frames);  // cut into the same chunks there
+    if (Playing && LogRenders) RenderLog.push_back(frames);
     while (frames > 0) {
         const uint32_t n = frames < ChunkFrames ? frames : ChunkFrames;
         int16_t* dest = out ? out : scratch;
@@ -163,6 +176,8 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
         std::lock_guard<std::mutex> guard(Lock);
         Volume = 64;
         if (heard) Follower.Start(std::move(heard), MixingRate, ChunkFrames);
+        RenderLog.clear();
+        if (LogRenders) PlayingBytes = bytes;
         Playing = played.release();
         if (!DeviceOpen) {
             SilentStartNs = PlatformClockNs();
@@ -223,4 +238,97 @@ void PlayerSetHiddenMusic(HiddenMusic hidden) {
     std::unique_ptr<openmpt::module> heard = Follower.Finish();
     std::lock_guard<std::mutex> guard(Lock);
     if (Playing && heard) Playing->module = std::move(heard);
+}
+
+void PlayerLogRenders(bool on) {
+    std::lock_guard<std::mutex> guard(Lock);
+    LogRenders = on;
+    if (!on) {
+        RenderLog.clear();
+        PlayingBytes.clear();
+    }
+}
+
+void TakePlayerCheckpoint(PlayerCheckpoint* checkpoint) {
+    std::lock_guard<std::mutex> guard(Lock);
+    checkpoint->renderedFrames = RenderedFrames;
+    checkpoint->silentStartNs = SilentStartNs;
+    checkpoint->answerChangesNs = AnswerChangesNs;
+    checkpoint->volume = Volume;
+    checkpoint->renders = RenderLog;
+    checkpoint->stamps = std::make_unique<StampRing>(Stamps);
+}
+
+// Heard and, with a device, counted modules are parked: a hidden replay renders the
+// rows from the counted one while the heard one follows on a thread of its own.
+void PlayerParkModule(size_t slot, const PlayerCheckpoint& checkpoint) {
+    if (PlayingBytes.empty()) return;
+    // The workers stop before the module opener's own statics go at exit: those
+    // were made by the first module opened, before this handler is registered.
+    static const bool stopAtExit = std::atexit([] {
+        Parked.Drop();
+        ParkedCounted.Drop();
+    }) == 0;
+    (void)stopAtExit;
+    if (!Parked.Holds(PlayingBytes, HeardUse())) Parked.Reset(PlayingBytes, HeardUse(), MixingRate, ChunkFrames);
+    Parked.Park(slot, checkpoint.renders);
+    if (!DeviceOpen) return;
+    if (!ParkedCounted.Holds(PlayingBytes, ModuleUse::CountedOnly))
+        ParkedCounted.Reset(PlayingBytes, ModuleUse::CountedOnly, MixingRate, ChunkFrames);
+    ParkedCounted.Park(slot, checkpoint.renders);
+}
+
+namespace {
+
+// A module of `use` at the checkpoint: parked (rendered on from an earlier step
+// when need be) or rendered from the start.
+std::unique_ptr<openmpt::module> ModuleAtCheckpoint(const PlayerCheckpoint& checkpoint, std::optional<size_t> slot,
+                                                    ParkedModules& parked, ModuleUse use) {
+    ParkedModule taken;
+    if (slot && parked.Holds(PlayingBytes, use)) taken = parked.Take(*slot, OwnRenderFrames);
+    std::unique_ptr<openmpt::module> module = std::move(taken.module);
+    size_t done = module ? taken.rendersDone : 0;
+    if (!module) {
+        try {
+            module = OpenModule(PlayingBytes, use, DiscardedLog());
+        } catch (const std::exception&) {
+            PlayerFail(PlayerErrorText[15]);
+        }
+    }
+    std::vector<int16_t> scratch(2 * ChunkFrames);
+    for (; done < checkpoint.renders.size(); ++done)
+        for (uint32_t frames = checkpoint.renders[done]; frames > 0;) {
+            const uint32_t n = frames < ChunkFrames ? frames : ChunkFrames;
+            module->read_interleaved_stereo(MixingRate, n, scratch.data());
+            frames -= n;
+        }
+    return module;
+}
+
+}  // namespace
+
+void RestorePlayerCheckpoint(const PlayerCheckpoint& checkpoint, std::optional<size_t> slot) {
+    std::unique_ptr<openmpt::module> heard = ModuleAtCheckpoint(checkpoint, slot, Parked, HeardUse());
+    std::unique_ptr<openmpt::module> counted;
+    if (DeviceOpen && Hidden == HiddenMusic::UntilTarget)
+        counted = ModuleAtCheckpoint(checkpoint, slot, ParkedCounted, ModuleUse::CountedOnly);
+    std::unique_ptr<openmpt::module> replaced;  // released outside the lock
+    {
+        std::lock_guard<std::mutex> guard(Lock);
+        if (!Playing) return;
+        Follower.Cancel();
+        replaced = std::move(Playing->module);
+        if (counted) {
+            Playing->module = std::move(counted);
+            Follower.Start(std::move(heard), MixingRate, ChunkFrames);
+        } else {
+            Playing->module = std::move(heard);
+        }
+        RenderedFrames = checkpoint.renderedFrames;
+        SilentStartNs = checkpoint.silentStartNs;
+        AnswerChangesNs = checkpoint.answerChangesNs;
+        Volume = checkpoint.volume;
+        if (checkpoint.stamps) Stamps = *checkpoint.stamps;
+        RenderLog = checkpoint.renders;
+    }
 }

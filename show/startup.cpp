@@ -53,6 +53,7 @@ void ReleaseMusic() {
 // state/globals.cpp, video/display.cpp, video/frame.cpp, video/palette.cpp,
 // video/sine_tables.cpp, effects/font_text.cpp and effects/zoom.cpp (and the
 // module file's record in assets/module_file.cpp, which WriteModuleFile renews).
+// show/show_snapshot.cpp keeps and restores the same globals at a scene's start.
 void ResetProgramState() {
     GraphicsOn = PlayerStarted = QuitRunning = false;
     SloganSeed = 0;
@@ -108,7 +109,10 @@ void ShowMain() {
     do ReadPlayerInfo();                                 // 11
     while (PlayerInfo->position != 0);
 
-    RunTimeline();                                       // 12
+    if (TimelineResume)                                  // 12
+        RunTimelineFrom(TimelineResume());
+    else
+        RunTimeline();
 
     ReleaseMusic();
     SetTextMode();
@@ -124,6 +128,15 @@ void CheckEscape() {
     SetTextMode();
     GraphicsOn = false;
     PlatformExit(0);
+}
+
+StartupProgress StartupProgressNow() { return {GraphicsOn, PlayerStarted, QuitRunning, SloganSeed}; }
+
+void RestoreStartupProgress(const StartupProgress& progress) {
+    GraphicsOn = progress.graphicsOn;
+    PlayerStarted = progress.playerStarted;
+    QuitRunning = progress.quitRunning;
+    SloganSeed = progress.sloganSeed;
 }
 
 // The scrub does nothing once the file is gone or when the show never created it.

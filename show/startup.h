@@ -19,3 +19,12 @@
 // async-signal-safe calls, so a back end's immediate exit on a second signal calls
 // it from the signal handler too.
 void ShowExitCleanup();
+
+// How far start-up has come and the slogan's seed, to be put back when the show
+// resumes at a scene's start (show/show_snapshot.h).
+struct StartupProgress {
+    bool graphicsOn, playerStarted, quitRunning;
+    uint32_t sloganSeed;
+};
+StartupProgress StartupProgressNow();
+void RestoreStartupProgress(const StartupProgress& progress);

@@ -39,6 +39,13 @@ void DacWriteComponent(uint8_t value) {
     WriteCursor = Advance(WriteCursor);
 }
 
+DacCursors DacCursorsNow() { return {WriteCursor, ReadCursor}; }
+
+void DacRestoreCursors(const DacCursors& cursors) {
+    WriteCursor = cursors.write % 768u;
+    ReadCursor = cursors.read % 768u;
+}
+
 void DacSetReadIndex(uint8_t index) { ReadCursor = static_cast<uint16_t>(index * 3u); }
 
 uint8_t DacReadComponent() {

@@ -27,6 +27,13 @@ void DacSetWriteIndex(uint8_t index);
 void DacWriteComponent(uint8_t value);
 void DacSetReadIndex(uint8_t index);
 uint8_t DacReadComponent();
+// The DAC's write and read cursors (component offsets) as they stand, to be put
+// back when the show resumes at a scene's start.
+struct DacCursors {
+    uint16_t write, read;
+};
+DacCursors DacCursorsNow();
+void DacRestoreCursors(const DacCursors& cursors);
 
 // True while the vertical sync pulse is on. Polling it never spins: a poll that
 // would report the same pulse or the same gap as the previous poll sleeps until

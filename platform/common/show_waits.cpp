@@ -14,7 +14,7 @@ uint64_t StartsSeen = 0;                   // polls that reported a pulse after 
 uint64_t Lost = 0;                         // see RefreshesLost
 bool WaitedOnMusic = false;                // a cue wait slept since the last retrace poll
 // The music queries since the last retrace poll (or the start).
-enum class Queried {
+enum class Queried : uint8_t {
     None,      // none: the next one returns at once
     Answered,  // the last one gave an answer that may be new
     Repeated,  // the last one gave its predecessor's answer again, at once
@@ -33,6 +33,19 @@ void ResetShowWaits() {
     WaitedOnMusic = false;
     LastQuery = Queried::None;
     RefreshLooks.Reset();
+}
+
+ShowWaitsState ShowWaitsNow() {
+    return {LastPollInterval, StartsSeen, Lost, WaitedOnMusic, static_cast<uint8_t>(LastQuery), RefreshLooks};
+}
+
+void RestoreShowWaits(const ShowWaitsState& state) {
+    LastPollInterval = state.lastPollInterval;
+    StartsSeen = state.startsSeen;
+    Lost = state.lost;
+    WaitedOnMusic = state.waitedOnMusic;
+    LastQuery = static_cast<Queried>(state.lastQuery);
+    RefreshLooks = state.refreshLooks;
 }
 
 void SetRefreshSampling(void (*sample)(uint64_t, uint64_t, uint64_t)) { RefreshSampling = sample; }

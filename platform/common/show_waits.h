@@ -24,6 +24,8 @@
 #pragma once
 #include <cstdint>
 
+#include "platform/common/refresh_latch.h"
+
 // A cue wait's pause between two music queries when the player cannot tell when its
 // answer changes.
 constexpr uint64_t CuePauseNs = 1000000;
@@ -34,6 +36,17 @@ constexpr uint64_t CuePauseNs = 1000000;
 // starts, taking a quit request. May return early; the policy looks at the clock
 // again.
 void PlatformWaitUntil(uint64_t deadline);
+
+// What the policy remembers of the show's polls, to be put back when the show
+// resumes at a scene's start (the refresh work and sampling set stay).
+struct ShowWaitsState {
+    uint64_t lastPollInterval, startsSeen, lost;
+    bool waitedOnMusic;
+    uint8_t lastQuery;
+    RefreshLatch refreshLooks;
+};
+ShowWaitsState ShowWaitsNow();
+void RestoreShowWaits(const ShowWaitsState& state);
 
 // Forgets the previous polls, as at program start (the headless platform rewinds
 // between runs).

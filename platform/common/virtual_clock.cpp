@@ -29,3 +29,10 @@ void VirtualClockAdvanceTo(uint64_t ns, void (*onPulse)(uint64_t number)) {
     }
     if (ns > NowNs) NowNs = ns;
 }
+
+VirtualClockState VirtualClockNow() { return {NowNs, NextPulse}; }
+
+void VirtualClockRestore(const VirtualClockState& state) {
+    NowNs = state.nowNs;
+    NextPulse = state.nextPulse;
+}

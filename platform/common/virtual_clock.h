@@ -15,3 +15,10 @@ uint64_t VirtualRefreshesStarted();
 // Moves the clock forward to `ns` (a time already passed changes nothing). For each
 // pulse start on the way the clock first stands at it and onPulse(number) is called.
 void VirtualClockAdvanceTo(uint64_t ns, void (*onPulse)(uint64_t number));
+
+// The clock as it stands, to be put back when the show resumes at a scene's start.
+struct VirtualClockState {
+    uint64_t nowNs, nextPulse;
+};
+VirtualClockState VirtualClockNow();
+void VirtualClockRestore(const VirtualClockState& state);

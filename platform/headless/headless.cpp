@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "music/hidden_music.h"
+#include "music/player_checkpoint.h"
 #include "platform/common/heard_clock.h"
 #include "platform/common/key_events.h"
 #include "state/refresh_clock.h"
@@ -17,7 +18,9 @@
 #include "platform/process.h"
 #include "platform/sound_output.h"
 #include "platform/time_of_day.h"
+#include "show/show_snapshot.h"
 #include "show/startup.h"
+#include "show/timeline.h"
 #include "state/globals.h"
 #include "state/scene_marks.h"
 
@@ -42,7 +45,15 @@ uint64_t HiddenBefore = 0;
 bool Replaying = false;
 bool Releasing = false;
 
-bool Delivering() { return !Replaying && !Releasing; }
+// A resumed run's start-up is hidden too, until the checkpoint is put back, and
+// so is the whole run that keeps the checkpoints seeks resume at.
+bool Resuming = false;
+bool PreRunning = false;
+std::vector<HeadlessCheckpointPtr>* KeptCheckpoints = nullptr;
+bool ParkKept = false;  // each checkpoint kept has its heard module made ready too
+const HeadlessCheckpoint* ResumeFrom = nullptr;
+
+bool Delivering() { return !Replaying && !Releasing && !Resuming && !PreRunning; }
 
 bool SoundAvailable = true;
 uint32_t SoundAheadFrames = 0;
@@ -137,11 +148,11 @@ void PumpPullingOutput() {
 void OnPulse(uint64_t number) {
     ApplyKeysUpTo(VirtualClockNs());
     ApplyKeysAtRefresh(number);
-    if (Replaying && number >= HiddenBefore) {
+    if (Replaying && !Resuming && number >= HiddenBefore) {
         Replaying = false;
         PlayerSetHiddenMusic(HiddenMusic::Heard);  // the music from here on is heard
     }
-    if (!Replaying && (RefreshObserver || ShownHook)) {
+    if (!Replaying && !Resuming && !PreRunning && (RefreshObserver || ShownHook)) {
         SampleRefresh(Sample);
         if (RefreshObserver) RefreshObserver(number, Sample);
         if (ShownHook) ShownHook(number, Sample);
@@ -200,6 +211,135 @@ private:
     static inline SceneObserverFn CallerObserver = nullptr;
     SceneObserverFn previous_;
 };
+
+}  // namespace
+
+struct HeadlessCheckpoint {
+    size_t step = 0;
+    uint64_t refresh = 0;
+    VirtualClockState clock{};
+    ShowWaitsState waits{};
+    ShowSnapshot show;
+    PlayerCheckpoint player;
+    KeyEvents keys;
+    size_t nextTimedKey = 0;
+    bool soundOpen = false;
+    uint64_t soundOpenNs = 0, soundDelivered = 0;
+    std::string console, warnings;
+};
+
+void HeadlessCheckpointDeleter::operator()(HeadlessCheckpoint* checkpoint) const { delete checkpoint; }
+
+size_t HeadlessCheckpointStep(const HeadlessCheckpoint& checkpoint) { return checkpoint.step; }
+uint64_t HeadlessCheckpointRefresh(const HeadlessCheckpoint& checkpoint) { return checkpoint.refresh; }
+uint64_t HeadlessCheckpointFrames(const HeadlessCheckpoint& checkpoint) { return checkpoint.soundDelivered; }
+
+namespace {
+
+void KeepCheckpoint(size_t step) {
+    if (!KeptCheckpoints || Replaying) return;
+    HeadlessCheckpointPtr kept(new HeadlessCheckpoint);
+    kept->step = step;
+    kept->refresh = VirtualRefreshesStarted();
+    kept->clock = VirtualClockNow();
+    kept->waits = ShowWaitsNow();
+    TakeShowSnapshot(&kept->show);
+    TakePlayerCheckpoint(&kept->player);
+    kept->keys = Keys;
+    kept->nextTimedKey = NextTimedKey;
+    kept->soundOpen = SoundRender != nullptr;
+    kept->soundOpenNs = SoundOpenNs;
+    kept->soundDelivered = SoundDelivered;
+    kept->console = Console;
+    kept->warnings = Warnings;
+    if (ParkKept) PlayerParkModule(step, kept->player);
+    KeptCheckpoints->push_back(std::move(kept));
+}
+
+// Start-up of the resumed run is done: everything as the checkpoint has it.
+size_t ResumeAtCheckpoint() {
+    const HeadlessCheckpoint& from = *ResumeFrom;
+    TimelineResume = nullptr;  // a seek's rerun starts from the beginning
+    VirtualClockRestore(from.clock);
+    RestoreShowWaits(from.waits);
+    RestoreShowSnapshot(from.show);
+    RestorePlayerCheckpoint(from.player, from.step);
+    Keys = from.keys;
+    NextTimedKey = from.nextTimedKey;
+    if (!from.soundOpen) SoundRender = nullptr;
+    SoundOpenNs = from.soundOpenNs;
+    SoundDelivered = from.soundDelivered;
+    Console = from.console;
+    Warnings = from.warnings;
+    Resuming = false;
+    return from.step;
+}
+
+// What shapes a run on the virtual clock besides the show itself: checkpoints kept
+// under one setup are only resumed under the same.
+struct RunSetup {
+    bool soundAvailable = false, audioObserved = false;
+    uint32_t soundAheadFrames = 0, timeOfDay = 0;
+    uint64_t lateWakeNs = 0;
+    bool operator==(const RunSetup&) const = default;
+};
+
+RunSetup SetupNow() {
+    return {SoundAvailable, AudioObserver != nullptr, SoundAheadFrames, TimeOfDay, LateWakeNs};
+}
+
+// The checkpoints seeks resume at, one per timeline step, kept by a hidden run of
+// the whole show before the first scripted run under a setup: the show is the same
+// in every run of the process, so they serve every later run under that setup.
+struct SeekCheckpoints {
+    bool complete = false;
+    RunSetup setup;
+    std::vector<HeadlessCheckpointPtr> steps;
+};
+SeekCheckpoints Seeks;
+
+// Seeks resume at checkpoints when the viewer's controls can seek; a pulling
+// output's state and a key script are not kept, so their seeks replay from the start.
+bool SeeksResume() { return ShownHook && !Pulling && KeyScript.empty(); }
+
+void KeepSeekCheckpoints() {
+    const RunSetup setup = SetupNow();
+    if (Seeks.complete && Seeks.setup == setup) return;
+    Seeks = SeekCheckpoints{};
+    Seeks.setup = setup;
+    const SceneObserverFn scenes = SceneObserver;
+    const QueryObserverFn queries = QueryObserver;
+    SceneObserver = nullptr;
+    QueryObserver = nullptr;
+    KeptCheckpoints = &Seeks.steps;
+    ParkKept = true;
+    PreRunning = true;
+    PlayerLogRenders(true);
+    TimelineStepObserver = KeepCheckpoint;
+    Rewind();
+    int status = -1;
+    try {
+        ShowMain();
+    } catch (const HeadlessExit& exit) {
+        status = exit.status;
+    }
+    TimelineStepObserver = nullptr;
+    PreRunning = false;
+    ParkKept = false;
+    KeptCheckpoints = nullptr;
+    SceneObserver = scenes;
+    QueryObserver = queries;
+    Seeks.complete = status == 0 && Seeks.steps.size() == TimelineStepCount;
+}
+
+// The checkpoint a seek to `target` resumes at: the latest at or before it.
+const HeadlessCheckpoint* SeekCheckpointFor(uint64_t target) {
+    if (!Seeks.complete || !(Seeks.setup == SetupNow())) return nullptr;
+    const HeadlessCheckpoint* found = nullptr;
+    for (const HeadlessCheckpointPtr& checkpoint : Seeks.steps)
+        if (checkpoint->refresh <= target) found = checkpoint.get();
+    return found;
+}
 
 }  // namespace
 
@@ -285,6 +425,8 @@ void HeadlessReset() {
     SoundRate = 44100;
     Pulling = false;
     LateWakeNs = 0;
+    KeptCheckpoints = nullptr;
+    ResumeFrom = nullptr;
     Rewind();
 }
 
@@ -328,10 +470,20 @@ void HeadlessSetShownHook(std::function<void(uint64_t, const Refresh&)> hook) { 
 std::string HeadlessConsoleOutput() { return Console; }
 std::string HeadlessWarnings() { return Warnings; }
 
+void HeadlessKeepCheckpoints(std::vector<HeadlessCheckpointPtr>* into) { KeptCheckpoints = into; }
+
+void HeadlessResumeAt(const HeadlessCheckpoint* from) { ResumeFrom = from; }
+
 HeadlessRunResult HeadlessRunShow() {
     HeadlessRunResult result;
     HiddenBefore = 0;
     Replaying = Releasing = false;
+    const bool seeksResume = SeeksResume();
+    if (seeksResume) KeepSeekCheckpoints();
+    PlayerLogRenders(KeptCheckpoints != nullptr || ResumeFrom != nullptr || seeksResume);
+    TimelineStepObserver = KeptCheckpoints ? KeepCheckpoint : nullptr;
+    Resuming = ResumeFrom != nullptr;
+    TimelineResume = Resuming ? ResumeAtCheckpoint : nullptr;
     for (;;) {
         Rewind();
         result.scenes.clear();  // a replay marks its scenes again
@@ -352,10 +504,17 @@ HeadlessRunResult HeadlessRunShow() {
             Releasing = false;
             HiddenBefore = seek.target;
             Replaying = true;
+            ResumeFrom = seeksResume ? SeekCheckpointFor(seek.target) : nullptr;
+            Resuming = ResumeFrom != nullptr;
+            TimelineResume = Resuming ? ResumeAtCheckpoint : nullptr;
             PlayerSetHiddenMusic(HiddenMusic::UntilTarget);
         }
     }
-    Replaying = false;
+    Replaying = Resuming = false;
+    ResumeFrom = nullptr;
+    TimelineStepObserver = nullptr;
+    TimelineResume = nullptr;
+    PlayerLogRenders(false);
     PlayerSetHiddenMusic(HiddenMusic::Heard);
     result.console = Console;
     result.refreshes = HeadlessRefreshCount();

@@ -7,6 +7,7 @@
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -20,7 +21,11 @@ struct HeadlessExit {
 // Thrown by the shown hook (HeadlessSetShownHook) to go to refresh `target`: the
 // run ends silently and the show runs again from the start on the virtual clock,
 // nothing handed to the observers before refresh `target`, which is then sampled
-// as the uninterrupted show samples it and everything goes on from there.
+// as the uninterrupted show samples it and everything goes on from there. With a
+// shown hook (the viewer's controls), an exact sound output and no key script, the
+// run resumes at the checkpoint of the latest timeline step at or before the target
+// and replays only from there: a hidden run of the whole show keeps the checkpoints
+// before the first such run under a setup (they serve every later one).
 struct HeadlessSeek {
     uint64_t target;
 };
@@ -112,3 +117,24 @@ struct HeadlessRunResult {
 // current directory until it exits, and reports how it ended and where each scene
 // started. A SceneObserver set by the caller is still called at each start.
 HeadlessRunResult HeadlessRunShow();
+
+// The whole state at a timeline step's start (the show's, the clock's, the waits',
+// the player's and the sound output's), kept by a run on the virtual clock.
+struct HeadlessCheckpoint;
+struct HeadlessCheckpointDeleter {
+    void operator()(HeadlessCheckpoint* checkpoint) const;
+};
+using HeadlessCheckpointPtr = std::unique_ptr<HeadlessCheckpoint, HeadlessCheckpointDeleter>;
+// The step and the first refresh sampled after it (the refreshes before are the run's that kept it).
+size_t HeadlessCheckpointStep(const HeadlessCheckpoint& checkpoint);
+uint64_t HeadlessCheckpointRefresh(const HeadlessCheckpoint& checkpoint);
+// The frames of music handed to the audio observer before it.
+uint64_t HeadlessCheckpointFrames(const HeadlessCheckpoint& checkpoint);
+// The next HeadlessRunShow keeps a checkpoint at every step's start into `into`
+// (null: none; cleared by HeadlessReset).
+void HeadlessKeepCheckpoints(std::vector<HeadlessCheckpointPtr>* into);
+// The next HeadlessRunShow resumes at `from` (kept by a run with the same sound
+// output): start-up runs hidden, the state there is put back, and everything from
+// the checkpoint's refresh and music frame on goes to the observers as the run
+// that kept it handed it over. Null: from the start; cleared by HeadlessReset.
+void HeadlessResumeAt(const HeadlessCheckpoint* from);

@@ -67,10 +67,12 @@ const std::set<std::string> Spoiled = {
 
 // Globals that are no run state, or that the test cannot reach by name, each with why.
 const std::set<std::string> NotSpoiled = {
-    // The tools' and tests' observers: set by them, never by the show.
-    "SceneObserver", "QueryObserver",
+    // The tools' and tests' observers: set by them, never by the show; and the
+    // back ends' hooks that keep and restore the state at a timeline step's start.
+    "SceneObserver", "QueryObserver", "TimelineStepObserver", "TimelineResume",
     // Constant tables (relocated, so writable data to the linker).
     "TempModuleFileName", "ExitSlogans", "(anonymous namespace)::CreditPages", "(anonymous namespace)::PageNames",
+    "(anonymous namespace)::Steps",
     // The storage SourceBuffer and BackBuffer point into (spoiled through them).
     "(anonymous namespace)::SourceStorage", "(anonymous namespace)::BackStorage",
     // Start-up's own flags and the module copy's record: file-local, each set by the
