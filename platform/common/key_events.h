@@ -6,8 +6,10 @@
 // tap still shows its press to the next Escape test. An event the show did not read
 // while it was the latest is lost, as on the PC, once a later event has stood for
 // two refreshes: the keys pressed during the waits that never look at the keyboard
-// are lost as they were in 1995. With nothing unread, a read gives the latest event
-// again (a held key reads as pressed until its release).
+// are lost as they were in 1995. The refreshes the show lost to being held back (a
+// busy machine, a stalled page) do not count towards the two: the show could not
+// look then, as the PC's would have. With nothing unread, a read gives the latest
+// event again (a held key reads as pressed until its release).
 //
 // No locks here: a back end whose events come from another thread guards it.
 #pragma once
@@ -22,16 +24,18 @@ public:
 
     // No key event yet: reads give 0.
     void Clear();
-    // A key event (set-1 scan code, release = code | 0x80) arrived at `nowNs`.
-    void Arrived(uint8_t scanCode, uint64_t nowNs);
-    // The show's read at `nowNs`: the oldest event it has not read yet and may still
-    // see, else the latest event again.
-    uint8_t Read(uint64_t nowNs);
+    // A key event (set-1 scan code, release = code | 0x80) arrived at `nowNs`, when
+    // the show had lost `lostRefreshes` refreshes to being held back (RefreshesLost).
+    void Arrived(uint8_t scanCode, uint64_t nowNs, uint64_t lostRefreshes);
+    // The show's read at `nowNs`, `lostRefreshes` lost by then: the oldest event it
+    // has not read yet and may still see, else the latest event again.
+    uint8_t Read(uint64_t nowNs, uint64_t lostRefreshes);
 
 private:
     struct Event {
         uint8_t scanCode;
         uint64_t atNs;
+        uint64_t lostBefore;  // the show's lost refreshes when it arrived
     };
     Event unread_[Capacity] = {};
     uint32_t first_ = 0;  // the oldest unread event

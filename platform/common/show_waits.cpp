@@ -2,6 +2,8 @@
 // work once per refresh, shared by every back end over its own PlatformWaitUntil.
 #include "platform/common/show_waits.h"
 
+#include <atomic>
+
 #include "platform/clock.h"
 #include "state/refresh_clock.h"
 #include "platform/common/refresh_latch.h"
@@ -11,7 +13,8 @@ namespace {
 
 uint64_t LastPollInterval = ~uint64_t{0};  // the pulse (2k) or gap (2k+1) the last poll reported
 uint64_t StartsSeen = 0;                   // polls that reported a pulse after a gap
-uint64_t Lost = 0;                         // see RefreshesLost
+// See RefreshesLost; the show's thread counts, the window's key events read it too.
+std::atomic<uint64_t> Lost{0};
 bool WaitedOnMusic = false;                // a cue wait slept since the last retrace poll
 // The music queries since the last retrace poll (or the start).
 enum class Queried : uint8_t {
@@ -36,7 +39,7 @@ void ResetShowWaits() {
 }
 
 ShowWaitsState ShowWaitsNow() {
-    return {LastPollInterval, StartsSeen, Lost, WaitedOnMusic, static_cast<uint8_t>(LastQuery), RefreshLooks};
+    return {LastPollInterval, StartsSeen, Lost.load(), WaitedOnMusic, static_cast<uint8_t>(LastQuery), RefreshLooks};
 }
 
 void RestoreShowWaits(const ShowWaitsState& state) {

@@ -77,5 +77,6 @@ uint64_t RetraceStartsSeen();
 // retrace starts that passed unseen between two retrace polls with no wait on the
 // music between them (each one frame drawn a refresh later), and the whole
 // refreshes a cue wait's sleep overslept its moment by (the cue met that late).
-// Always 0 on the virtual clock, where nothing but a wait takes time.
+// Always 0 on the virtual clock, where nothing but a wait takes time. Any thread
+// may read it (the window's key events do).
 uint64_t RefreshesLost();

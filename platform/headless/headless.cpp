@@ -79,7 +79,7 @@ void StandInAt(uint64_t ns) {
 void ApplyKeysAtRefresh(uint64_t refresh) {
     for (const ScriptedKey& key : KeyScript)
         if (key.atRefresh >= 0 && static_cast<uint64_t>(key.atRefresh) == refresh)
-            Keys.Arrived(key.scanCode, VirtualClockNs());
+            Keys.Arrived(key.scanCode, VirtualClockNs(), RefreshesLost());
 }
 
 void ApplyKeysUpTo(uint64_t ns) {
@@ -91,7 +91,7 @@ void ApplyKeysUpTo(uint64_t ns) {
             continue;
         }
         if (static_cast<uint64_t>(key.atTimeNs) > ns) break;
-        Keys.Arrived(key.scanCode, static_cast<uint64_t>(key.atTimeNs));
+        Keys.Arrived(key.scanCode, static_cast<uint64_t>(key.atTimeNs), RefreshesLost());
         ++NextTimedKey;
     }
 }
@@ -361,7 +361,7 @@ void PlatformTextMode() {
     if (EventObserver && Delivering()) EventObserver("text");
 }
 
-uint8_t PlatformLatestScanCode() { return Keys.Read(VirtualClockNs()); }
+uint8_t PlatformLatestScanCode() { return Keys.Read(VirtualClockNs(), RefreshesLost()); }
 
 uint32_t PlatformTimeOfDay() { return TimeOfDay; }
 
@@ -433,7 +433,7 @@ void HeadlessReset() {
 uint64_t HeadlessTimeNs() { return VirtualClockNs(); }
 uint64_t HeadlessRefreshCount() { return VirtualRefreshesStarted(); }
 void HeadlessAdvance(uint64_t ns) { AdvanceTo(VirtualClockNs() + ns); }
-void HeadlessSetScanCode(uint8_t code) { Keys.Arrived(code, VirtualClockNs()); }
+void HeadlessSetScanCode(uint8_t code) { Keys.Arrived(code, VirtualClockNs(), RefreshesLost()); }
 void HeadlessSetTimeOfDay(uint32_t value) { TimeOfDay = value; }
 void HeadlessSetLateWake(uint64_t ns) { LateWakeNs = ns; }
 

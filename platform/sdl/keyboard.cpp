@@ -9,6 +9,7 @@
 #include "platform/clock.h"
 #include "platform/common/key_events.h"
 #include "platform/common/show_replay.h"
+#include "platform/common/show_waits.h"
 #include "platform/keyboard.h"
 #include "platform/sdl/backend.h"
 
@@ -84,8 +85,9 @@ void ReportShowKey(SDL_Scancode key, bool pressed) {
     const uint8_t code = PcScanCode(key);
     if (code == 0) return;
     const uint64_t now = PlatformClockNs();
+    const uint64_t lost = RefreshesLost();
     std::lock_guard<std::mutex> guard(EventsLock);
-    Events.Arrived(pressed ? code : static_cast<uint8_t>(code | 0x80), now);
+    Events.Arrived(pressed ? code : static_cast<uint8_t>(code | 0x80), now, lost);
 }
 
 }  // namespace
@@ -99,7 +101,7 @@ uint8_t PlatformLatestScanCode() {
         Events.Clear();
         return 0;
     }
-    return Events.Read(now);
+    return Events.Read(now, RefreshesLost());
 }
 
 void HandleKeyEvent(const SDL_KeyboardEvent& key) {

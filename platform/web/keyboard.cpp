@@ -6,6 +6,7 @@
 
 #include "platform/clock.h"
 #include "platform/common/key_events.h"
+#include "platform/common/show_waits.h"
 #include "platform/keyboard.h"
 #include "platform/web/key_codes.h"
 #include "platform/web/page_bridge.h"
@@ -21,7 +22,7 @@ KeyEvents Events;
 extern "C" EMSCRIPTEN_KEEPALIVE void WebKeyEvent(const char* code, int pressed) {
     const uint8_t scanCode = PcScanCodeForDomCode(code);
     if (scanCode == 0 || WebTestMode()) return;
-    Events.Arrived(pressed ? scanCode : static_cast<uint8_t>(scanCode | 0x80), PlatformClockNs());
+    Events.Arrived(pressed ? scanCode : static_cast<uint8_t>(scanCode | 0x80), PlatformClockNs(), RefreshesLost());
 }
 
-uint8_t PlatformLatestScanCode() { return Events.Read(PlatformClockNs()); }
+uint8_t PlatformLatestScanCode() { return Events.Read(PlatformClockNs(), RefreshesLost()); }
