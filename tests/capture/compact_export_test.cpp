@@ -11,14 +11,6 @@
 
 namespace {
 
-double MeanError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
-    double sum = 0;
-    for (size_t i = 0; i < a.size(); ++i)
-        for (int shift : {0, 8, 16})
-            sum += std::abs(static_cast<int>((a[i] >> shift) & 255) - static_cast<int>((b[i] >> shift) & 255));
-    return sum / (3.0 * static_cast<double>(a.size()));
-}
-
 TEST(CompactExport, DecodesCloseToTheLosslessExport) {
     // The finale under its colour ramps: saturated colours in rows three lines tall,
     // the hardest case for 4:2:0 and one where a wrong colour matrix shows at once.

@@ -14,6 +14,7 @@ extern "C" {
 }
 
 #include <atomic>
+#include <cstdlib>
 #include <cstring>
 #include <memory>
 
@@ -158,4 +159,12 @@ MediaFile ReadMedia(const std::string& path, const std::function<bool(int64_t)>&
     av_frame_free(&frame);
     av_packet_free(&packet);
     return media;
+}
+
+double MeanError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b) {
+    double sum = 0;
+    for (size_t i = 0; i < a.size(); ++i)
+        for (int shift : {0, 8, 16})
+            sum += std::abs(static_cast<int>((a[i] >> shift) & 255) - static_cast<int>((b[i] >> shift) & 255));
+    return sum / (3.0 * static_cast<double>(a.size()));
 }

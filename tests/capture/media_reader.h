@@ -32,3 +32,7 @@ struct MediaFile {
 // Decodes every packet of `path`; keeps the pictures whose index `keep` accepts.
 // Fails the current test (and returns what it has) on any error.
 MediaFile ReadMedia(const std::string& path, const std::function<bool(int64_t)>& keep);
+
+// The mean difference of two pictures' red, green and blue levels (0..255), pixel by
+// pixel: how close a lossy export decodes to the lossless one.
+double MeanError(const std::vector<uint32_t>& a, const std::vector<uint32_t>& b);
