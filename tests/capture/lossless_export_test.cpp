@@ -44,7 +44,6 @@ bool Audible(const std::vector<int16_t>& samples) {
     return false;
 }
 
-// Mean of |a - b| over every colour component.
 TEST(LosslessExport, AStretchHoldsEveryRefreshAndSampleExactly) {
     ScratchDir dir;
     const CommandResult run =
