@@ -54,6 +54,20 @@ std::string ErrorText(int code) {
 // scaling a refresh takes about as long as x264 takes for a frame on its share of the cores.
 constexpr size_t DrawnAhead = 3;
 
+// A writable frame of the encoder's size and layout.
+AVFrame* NewEncoderFrame(const AVCodecContext* model) {
+    AVFrame* frame = av_frame_alloc();
+    if (!frame) throw CaptureError("out of memory");
+    frame->format = model->pix_fmt;
+    frame->width = model->width;
+    frame->height = model->height;
+    if (av_frame_get_buffer(frame, 0) < 0) {
+        av_frame_free(&frame);
+        throw CaptureError("allocating a picture");
+    }
+    return frame;
+}
+
 void FreePackets(std::vector<AVPacket*>& packets) {
     for (AVPacket*& packet : packets) av_packet_free(&packet);
     packets.clear();
@@ -124,12 +138,7 @@ PictureLanes::PictureLanes(const AVCodecContext* model, const AVDictionary* opti
             if (stretch_ > 1) continue;  // each stretch opens its own encoder, its drawer makes the frames
             // Frame by frame one encoder and one frame serve the whole capture.
             lane.encoder = OpenEncoderLike(model, options);
-            lane.frame = av_frame_alloc();
-            if (!lane.frame) throw CaptureError("out of memory");
-            lane.frame->format = model->pix_fmt;
-            lane.frame->width = model->width;
-            lane.frame->height = model->height;
-            if (av_frame_get_buffer(lane.frame, 0) < 0) throw CaptureError("allocating a picture");
+            lane.frame = NewEncoderFrame(model);
         }
     } catch (...) {
         for (auto& lane : lanes_) {
@@ -357,13 +366,8 @@ void PictureLanes::Draw(Lane& lane) {
         try {
             if (!failed && !job.end) {
                 if (job.draw) {
-                    AVFrame* frame = av_frame_alloc();
-                    if (!frame) throw CaptureError("out of memory");
+                    AVFrame* frame = NewEncoderFrame(model_);
                     job.drawn = frame;
-                    frame->format = model_->pix_fmt;
-                    frame->width = model_->width;
-                    frame->height = model_->height;
-                    if (av_frame_get_buffer(frame, 0) < 0) throw CaptureError("allocating a picture");
                     job.draw(frame, lane.scratch);
                     av_frame_free(&lane.lastDrawn);
                     lane.lastDrawn = av_frame_clone(frame);
