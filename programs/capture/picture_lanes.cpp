@@ -385,8 +385,8 @@ void PictureLanes::Draw(Lane& lane) {
         job.done = nullptr;
         lock.lock();
         if (!failure.empty() && lane.failure.empty()) lane.failure = failure;
-        if (failed || !failure.empty()) av_frame_free(&job.drawn);
-        else lane.drawn.push_back(std::move(job));
+        // A failed drawing holds no frame: it was freed above.
+        if (!failed && failure.empty()) lane.drawn.push_back(std::move(job));
         lane.drawing = false;
         lane.changed.notify_all();
     }
