@@ -221,22 +221,17 @@ struct VideoFile::State {
         Check(opened, "opening the " + profile.videoEncoder + " encoder");
         CheckAllTaken(options, profile.videoEncoder);
         intra = profile.videoIntra;
-        if (intra && profile.videoLanes > 1 &&
-            (profile.pixelFormat == AV_PIX_FMT_BGR0 || profile.pixelFormat == AV_PIX_FMT_BGRA)) {
+        const bool frameByFrame = intra && profile.videoLanes > 1 &&
+                                  (profile.pixelFormat == AV_PIX_FMT_BGR0 || profile.pixelFormat == AV_PIX_FMT_BGRA);
+        const bool byStretches = !intra && profile.videoLanes > 1 && profile.videoStretch > 1;
+        if (frameByFrame || byStretches) {
             AVDictionary* laneOptions = MakeDictionary(profile.videoOptions);
             try {
-                lanes = std::make_unique<PictureLanes>(video, laneOptions, profile.videoLanes);
-            } catch (...) {
-                av_dict_free(&laneOptions);
-                throw;
-            }
-            av_dict_free(&laneOptions);
-        } else if (!intra && profile.videoLanes > 1 && profile.videoStretch > 1) {
-            // Stretches joined into one stream need one header for all: encoders
-            // opened alike give it, or there is one encoder.
-            AVDictionary* laneOptions = MakeDictionary(profile.videoOptions);
-            try {
-                if (StretchesJoin(video, laneOptions))
+                // Stretches joined into one stream need one header for all: encoders
+                // opened alike give it, or there is one encoder.
+                if (frameByFrame)
+                    lanes = std::make_unique<PictureLanes>(video, laneOptions, profile.videoLanes);
+                else if (StretchesJoin(video, laneOptions))
                     lanes = std::make_unique<PictureLanes>(video, laneOptions, profile.videoLanes, profile.videoStretch,
                                                            profile.videoQueueBytes);
             } catch (...) {
@@ -244,7 +239,7 @@ struct VideoFile::State {
                 throw;
             }
             av_dict_free(&laneOptions);
-            stretches = lanes != nullptr;
+            stretches = byStretches && lanes != nullptr;
         }
         Check(avcodec_parameters_from_context(videoStream->codecpar, video), "setting up the picture stream");
         videoStream->time_base = timeBase;
