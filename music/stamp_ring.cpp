@@ -49,7 +49,8 @@ void FillPlayerInfo(PlayerInfoRecord* info, const Stamp& stamp) {
     if (info->channelRecords) std::memset(info->channelRecords, 0, info->channelCount * 11u);
 }
 
-uint64_t SilentFramesSince(uint64_t startNs) {
-    const uint64_t ns = PlatformClockNs() - startNs;
+uint64_t SilentFramesIn(uint64_t ns) {
     return static_cast<uint64_t>(static_cast<unsigned __int128>(ns) * 44100u / 1000000000u);
 }
+
+uint64_t SilentFramesSince(uint64_t startNs) { return SilentFramesIn(PlatformClockNs() - startNs); }

@@ -44,5 +44,7 @@ private:
 // A query's answer: position, row and pattern from the stamp, the channel records cleared.
 void FillPlayerInfo(PlayerInfoRecord* info, const Stamp& stamp);
 
-// The silent device's clock: frames at 44,100 Hz since `startNs` on the show's clock.
+// The silent device's clock: frames at 44,100 Hz in `ns` nanoseconds, and since
+// `startNs` on the show's clock.
+uint64_t SilentFramesIn(uint64_t ns);
 uint64_t SilentFramesSince(uint64_t startNs);

@@ -112,8 +112,7 @@ uint16_t StartModuleFile(const char* fileName, uint16_t extraChannels, ModuleHan
     SilentStartNs = PlatformClockNs();
     if (Replaying && WorkletOpen) {
         // The frame heard at the replay's live time, counted as the on-demand music counts it.
-        const uint64_t span = ReplayLiveNs > SilentStartNs ? ReplayLiveNs - SilentStartNs : 0;
-        const auto frames = static_cast<uint64_t>(static_cast<unsigned __int128>(span) * 44100u / 1000000000u);
+        const uint64_t frames = SilentFramesIn(ReplayLiveNs > SilentStartNs ? ReplayLiveNs - SilentStartNs : 0);
         WebMusicCueWorklet(bytes.data(), static_cast<int>(bytes.size()), static_cast<double>(frames));
     }
     Stamps.Restart(Stamp{0, 0, 0, 0});

@@ -13,7 +13,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {mergeDataSegments, readU, writeU} from '../../platform/web/wasm_data.mjs';
+import {mergeDataSegments, readU, withSectionRewritten, writeU} from '../../platform/web/wasm_data.mjs';
 
 const [input, musicScript, outScript, outWasm, wasmOpt] = process.argv.slice(2);
 const fail = message => {
@@ -62,25 +62,16 @@ fs.writeFileSync(outScript, script);
 
 // `bytes` with the exports named in `names` taken out of its export section.
 function withoutExports(bytes, names) {
-    const parts = [bytes.subarray(0, 8)];
-    for (let at = 8; at < bytes.length;) {
-        const [size, body] = readU(bytes, at + 1);
-        if (bytes[at] === 7) {
-            let [count, k] = readU(bytes, body);
-            const kept = [];
-            for (let i = 0; i < count; ++i) {
-                const start = k;
-                const [length, nameAt] = readU(bytes, k);
-                const name = bytes.subarray(nameAt, nameAt + length).toString();
-                [, k] = readU(bytes, nameAt + length + 1);  // the kind's byte, then the index
-                if (!names.has(name)) kept.push(bytes.subarray(start, k));
-            }
-            const section = Buffer.concat([writeU(kept.length), ...kept]);
-            parts.push(Buffer.from([7]), writeU(section.length), section);
-        } else {
-            parts.push(bytes.subarray(at, body + size));
+    return withSectionRewritten(bytes, 7, body => {
+        let [count, k] = readU(bytes, body);
+        const kept = [];
+        for (let i = 0; i < count; ++i) {
+            const start = k;
+            const [length, nameAt] = readU(bytes, k);
+            const name = bytes.subarray(nameAt, nameAt + length).toString();
+            [, k] = readU(bytes, nameAt + length + 1);  // the kind's byte, then the index
+            if (!names.has(name)) kept.push(bytes.subarray(start, k));
         }
-        at = body + size;
-    }
-    return Buffer.concat(parts);
+        return Buffer.concat([writeU(kept.length), ...kept]);
+    });
 }

@@ -14,7 +14,7 @@ import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
 
-import {mergeDataSegments, readU, writeU} from '../../platform/web/wasm_data.mjs';
+import {mergeDataSegments, readU, withSectionRewritten, writeU} from '../../platform/web/wasm_data.mjs';
 import {importMusicScript} from './music_script.mjs';
 import {pageMusicPath, ProfileRates} from './music_path.mjs';
 
@@ -83,30 +83,22 @@ async function functionsThatRun(instrumentedBytes) {
 // `bytes` with the body of each function that did not run (ran[i] false) replaced by
 // `unreachable`, written to `out`; the counts of functions and of bodies kept.
 function withUnrunBodiesUnreachable(bytes, ran, out) {
-    const parts = [bytes.subarray(0, 8)];
     let count = -1, kept = 0;
-    for (let at = 8; at < bytes.length;) {
-        const [size, body] = readU(bytes, at + 1);
-        if (bytes[at] === 10) {
-            let k;
-            [count, k] = readU(bytes, body);
-            if (count !== ran.length) fail(`the profile has ${ran.length} functions, the program ${count}`);
-            const bodies = [writeU(count)];
-            for (let i = 0; i < count; ++i) {
-                const [length, start] = readU(bytes, k);
-                // No locals, `unreachable`, `end`.
-                bodies.push(ran[i] ? bytes.subarray(k, start + length) : Buffer.from([3, 0, 0x00, 0x0b]));
-                if (ran[i]) ++kept;
-                k = start + length;
-            }
-            const section = Buffer.concat(bodies);
-            parts.push(Buffer.from([10]), writeU(section.length), section);
-        } else {
-            parts.push(bytes.subarray(at, body + size));
+    const stubbed = withSectionRewritten(bytes, 10, body => {
+        let k;
+        [count, k] = readU(bytes, body);
+        if (count !== ran.length) fail(`the profile has ${ran.length} functions, the program ${count}`);
+        const bodies = [writeU(count)];
+        for (let i = 0; i < count; ++i) {
+            const [length, start] = readU(bytes, k);
+            // No locals, `unreachable`, `end`.
+            bodies.push(ran[i] ? bytes.subarray(k, start + length) : Buffer.from([3, 0, 0x00, 0x0b]));
+            if (ran[i]) ++kept;
+            k = start + length;
         }
-        at = body + size;
-    }
+        return Buffer.concat(bodies);
+    });
     if (count < 0) fail('the program has no code');
-    fs.writeFileSync(out, Buffer.concat(parts));
+    fs.writeFileSync(out, stubbed);
     return {count, kept};
 }

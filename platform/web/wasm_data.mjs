@@ -42,6 +42,25 @@ export const writeS = value => {
     }
 };
 
+// `wasm` with each of its sections of id `id` replaced by what `rewrite` makes of it:
+// `rewrite(body, end)` is given where the section's contents start and end in `wasm`
+// and returns the new contents (the section's id and size are written around them).
+export function withSectionRewritten(wasm, id, rewrite) {
+    const parts = [wasm.subarray(0, 8)];
+    for (let at = 8; at < wasm.length;) {
+        const [size, body] = readU(wasm, at + 1);
+        const end = body + size;
+        if (wasm[at] === id) {
+            const section = rewrite(body, end);
+            parts.push(Buffer.from([id]), writeU(section.length), section);
+        } else {
+            parts.push(wasm.subarray(at, end));
+        }
+        at = end;
+    }
+    return Buffer.concat(parts);
+}
+
 // The data section of a WebAssembly program with its active segments merged where
 // they lie at most `gap` bytes apart, the gaps written as zeros. The optimizer cuts
 // the data into thousands of segments around every run of zeros, which saves raw
@@ -52,17 +71,8 @@ export const writeS = value => {
 // memory, an offset that is not a constant).
 export function mergeDataSegments(wasm, gap = 1024) {
     if (wasm.readUInt32BE(0) !== 0x0061736d) throw new Error('not a WebAssembly program');
-    const parts = [wasm.subarray(0, 8)];
     let segmentCount = -1;
-    for (let at = 8; at < wasm.length;) {
-        const id = wasm[at];
-        const [size, body] = readU(wasm, at + 1);
-        const end = body + size;
-        if (id !== 11) {
-            parts.push(wasm.subarray(at, end));
-            at = end;
-            continue;
-        }
+    const merged = withSectionRewritten(wasm, 11, body => {
         let [count, k] = readU(wasm, body);
         const segments = [];
         for (let i = 0; i < count; ++i) {
@@ -75,30 +85,23 @@ export function mergeDataSegments(wasm, gap = 1024) {
             k = k3 + length;
         }
         segments.sort((a, b) => a.offset - b.offset);
-        const merged = [];
+        const runs = [];
         for (const s of segments) {
-            const last = merged[merged.length - 1];
+            const last = runs[runs.length - 1];
             const lastEnd = last ? last.offset + last.length : 0;
             if (last && s.offset < lastEnd) throw new Error('overlapping data segments');
             if (last && s.offset - lastEnd <= gap) {
                 last.pieces.push(Buffer.alloc(s.offset - lastEnd), s.bytes);
                 last.length = s.offset + s.bytes.length - last.offset;
             } else {
-                merged.push({offset: s.offset, length: s.bytes.length, pieces: [s.bytes]});
+                runs.push({offset: s.offset, length: s.bytes.length, pieces: [s.bytes]});
             }
         }
-        const out = [writeU(merged.length)];
-        for (const m of merged) out.push(Buffer.from([0, 0x41]), writeS(m.offset), Buffer.from([0x0b]), writeU(m.length), ...m.pieces);
-        const section = Buffer.concat(out);
-        parts.push(Buffer.from([11]), writeU(section.length), section);
-        segmentCount = merged.length;
-        at = end;
-    }
+        const out = [writeU(runs.length)];
+        for (const m of runs) out.push(Buffer.from([0, 0x41]), writeS(m.offset), Buffer.from([0x0b]), writeU(m.length), ...m.pieces);
+        segmentCount = runs.length;
+        return Buffer.concat(out);
+    });
     // A data count section (bulk memory) must say the new number.
-    for (let i = 1; i < parts.length; ++i) {
-        if (parts[i][0] !== 12) continue;
-        const count = writeU(segmentCount);
-        parts[i] = Buffer.concat([Buffer.from([12]), writeU(count.length), count]);
-    }
-    return Buffer.concat(parts);
+    return withSectionRewritten(merged, 12, () => writeU(segmentCount));
 }

@@ -88,11 +88,7 @@ var QuillmoorViewer = {
     // when the press was taken. A button keeps its own Space (it clicks the button).
     key(event) {
         if (event.target instanceof HTMLButtonElement && event.code === 'Space') return true;
-        const code = stackSave();
-        const text = stackAlloc(64);
-        stringToUTF8(event.code, text, 64);
-        const control = _WebViewerControlOfKey(text, this.paused ? 1 : 0);
-        stackRestore(code);
+        const control = QuillmoorPage.withKeyCode(event, code => _WebViewerControlOfKey(code, this.paused ? 1 : 0));
         if (control < 0) return false;
         event.preventDefault();
         this.control(control);

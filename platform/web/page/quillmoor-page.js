@@ -229,11 +229,17 @@ var QuillmoorPage = {
             return;
         }
         if (event.code === 'Escape') event.preventDefault();
+        this.withKeyCode(event, code => _WebKeyEvent(code, pressed));
+    },
+
+    // What `call` answers given the key's DOM code as a C string on the program's stack.
+    withKeyCode(event, call) {
         const stack = stackSave();
         const code = stackAlloc(64);
         stringToUTF8(event.code, code, 64);
-        _WebKeyEvent(code, pressed);
+        const answer = call(code);
         stackRestore(stack);
+        return answer;
     },
 
     // The bar shows for two seconds after the pointer moves.
