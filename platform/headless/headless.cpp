@@ -50,7 +50,6 @@ bool Releasing = false;
 bool Resuming = false;
 bool PreRunning = false;
 std::vector<HeadlessCheckpointPtr>* KeptCheckpoints = nullptr;
-bool ParkKept = false;  // each checkpoint kept has its heard module made ready too
 const HeadlessCheckpoint* ResumeFrom = nullptr;
 
 bool Delivering() { return !Replaying && !Releasing && !Resuming && !PreRunning; }
@@ -252,7 +251,8 @@ void KeepCheckpoint(size_t step) {
     kept->soundDelivered = SoundDelivered;
     kept->console = Console;
     kept->warnings = Warnings;
-    if (ParkKept) PlayerParkModule(step, kept->player);
+    // The seeks' checkpoints (the pre-run's) have their heard modules made ready too.
+    if (PreRunning) PlayerParkModule(step, kept->player);
     KeptCheckpoints->push_back(std::move(kept));
 }
 
@@ -312,7 +312,6 @@ void KeepSeekCheckpoints() {
     SceneObserver = nullptr;
     QueryObserver = nullptr;
     KeptCheckpoints = &Seeks.steps;
-    ParkKept = true;
     PreRunning = true;
     PlayerLogRenders(true);
     TimelineStepObserver = KeepCheckpoint;
@@ -325,7 +324,6 @@ void KeepSeekCheckpoints() {
     }
     TimelineStepObserver = nullptr;
     PreRunning = false;
-    ParkKept = false;
     KeptCheckpoints = nullptr;
     SceneObserver = scenes;
     QueryObserver = queries;
