@@ -275,6 +275,14 @@ size_t ResumeAtCheckpoint() {
     return from.step;
 }
 
+// The next run resumes at `from`, its start-up hidden until the checkpoint is put
+// back, or (null) starts from the beginning.
+void ResumeNextRunAt(const HeadlessCheckpoint* from) {
+    ResumeFrom = from;
+    Resuming = from != nullptr;
+    TimelineResume = Resuming ? ResumeAtCheckpoint : nullptr;
+}
+
 // What shapes a run on the virtual clock besides the show itself: checkpoints kept
 // under one setup are only resumed under the same.
 struct RunSetup {
@@ -480,8 +488,7 @@ HeadlessRunResult HeadlessRunShow() {
     if (seeksResume) KeepSeekCheckpoints();
     PlayerLogRenders(KeptCheckpoints != nullptr || ResumeFrom != nullptr || seeksResume);
     TimelineStepObserver = KeptCheckpoints ? KeepCheckpoint : nullptr;
-    Resuming = ResumeFrom != nullptr;
-    TimelineResume = Resuming ? ResumeAtCheckpoint : nullptr;
+    ResumeNextRunAt(ResumeFrom);
     for (;;) {
         Rewind();
         result.scenes.clear();  // a replay marks its scenes again
@@ -502,9 +509,7 @@ HeadlessRunResult HeadlessRunShow() {
             Releasing = false;
             HiddenBefore = seek.target;
             Replaying = true;
-            ResumeFrom = seeksResume ? SeekCheckpointFor(seek.target) : nullptr;
-            Resuming = ResumeFrom != nullptr;
-            TimelineResume = Resuming ? ResumeAtCheckpoint : nullptr;
+            ResumeNextRunAt(seeksResume ? SeekCheckpointFor(seek.target) : nullptr);
             PlayerSetHiddenMusic(HiddenMusic::UntilTarget);
         }
     }
