@@ -1,6 +1,8 @@
 // The heard module of a hidden replay, rendered behind the show's thread.
 #include "music/heard_follower.h"
 
+#include "music/module_open.h"
+
 #include <vector>
 
 void HeardFollower::Start(std::unique_ptr<openmpt::module> heard, uint32_t rate, uint32_t chunkFrames) {
@@ -56,10 +58,6 @@ void HeardFollower::Run() {
             frames = pending_.front();
             pending_.pop_front();
         }
-        while (frames > 0) {
-            const uint32_t n = frames < chunkFrames_ ? frames : chunkFrames_;
-            heard_->read_interleaved_stereo(rate_, n, scratch.data());
-            frames -= n;
-        }
+        RenderDiscarded(*heard_, rate_, chunkFrames_, frames, scratch.data());
     }
 }

@@ -35,6 +35,14 @@ std::unique_ptr<openmpt::module> OpenModule(const std::vector<char>& bytes, Modu
     return module;
 }
 
+void RenderDiscarded(openmpt::module& module, uint32_t rate, uint32_t chunkFrames, uint32_t frames, int16_t* scratch) {
+    while (frames > 0) {
+        const uint32_t n = frames < chunkFrames ? frames : chunkFrames;
+        module.read_interleaved_stereo(rate, n, scratch);
+        frames -= n;
+    }
+}
+
 std::ostream& DiscardedLog() {
     static DiscardBuffer buffer;
     static std::ostream log(&buffer);

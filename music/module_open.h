@@ -18,6 +18,12 @@ enum class ModuleUse { Heard, CountedOnly };
 // Throws what libopenmpt throws for a file it cannot read.
 std::unique_ptr<openmpt::module> OpenModule(const std::vector<char>& bytes, ModuleUse use, std::ostream& log);
 
+// Renders one render call of `frames` frames of the module, thrown away, in
+// chunks of `chunkFrames` and a rest: libopenmpt's mixing depends on where the
+// chunks end, so a module that is to reach the same state as the player's must be
+// cut the same way. `scratch` holds at least one chunk (2 * chunkFrames samples).
+void RenderDiscarded(openmpt::module& module, uint32_t rate, uint32_t chunkFrames, uint32_t frames, int16_t* scratch);
+
 // A log that goes nowhere: the player reports a module it cannot open in its own
 // words, and libopenmpt's notes about a module it can are of no use to the viewer.
 std::ostream& DiscardedLog();

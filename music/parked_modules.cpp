@@ -104,11 +104,7 @@ void ParkedModules::Work() {
         } catch (const std::exception&) {
         }
         for (size_t i = 0; module && i < renders.size(); ++i) {
-            for (uint32_t frames = renders[i]; frames > 0;) {
-                const uint32_t n = frames < chunkFrames_ ? frames : chunkFrames_;
-                module->read_interleaved_stereo(rate_, n, scratch.data());
-                frames -= n;
-            }
+            RenderDiscarded(*module, rate_, chunkFrames_, renders[i], scratch.data());
             if ((i & 255) == 0) {
                 std::lock_guard<std::mutex> guard(lock_);
                 if (stopping_) return;

@@ -297,11 +297,7 @@ std::unique_ptr<openmpt::module> ModuleAtCheckpoint(const PlayerCheckpoint& chec
     }
     std::vector<int16_t> scratch(2 * ChunkFrames);
     for (; done < checkpoint.renders.size(); ++done)
-        for (uint32_t frames = checkpoint.renders[done]; frames > 0;) {
-            const uint32_t n = frames < ChunkFrames ? frames : ChunkFrames;
-            module->read_interleaved_stereo(MixingRate, n, scratch.data());
-            frames -= n;
-        }
+        RenderDiscarded(*module, MixingRate, ChunkFrames, checkpoint.renders[done], scratch.data());
     return module;
 }
 

@@ -50,7 +50,6 @@ bool Releasing = false;
 bool Resuming = false;
 bool PreRunning = false;
 std::vector<HeadlessCheckpointPtr>* KeptCheckpoints = nullptr;
-bool ParkKept = false;  // each checkpoint kept has its heard module made ready too
 const HeadlessCheckpoint* ResumeFrom = nullptr;
 
 bool Delivering() { return !Replaying && !Releasing && !Resuming && !PreRunning; }
@@ -252,7 +251,8 @@ void KeepCheckpoint(size_t step) {
     kept->soundDelivered = SoundDelivered;
     kept->console = Console;
     kept->warnings = Warnings;
-    if (ParkKept) PlayerParkModule(step, kept->player);
+    // The seeks' checkpoints (the pre-run's) have their heard modules made ready too.
+    if (PreRunning) PlayerParkModule(step, kept->player);
     KeptCheckpoints->push_back(std::move(kept));
 }
 
@@ -273,6 +273,14 @@ size_t ResumeAtCheckpoint() {
     Warnings = from.warnings;
     Resuming = false;
     return from.step;
+}
+
+// The next run resumes at `from`, its start-up hidden until the checkpoint is put
+// back, or (null) starts from the beginning.
+void ResumeNextRunAt(const HeadlessCheckpoint* from) {
+    ResumeFrom = from;
+    Resuming = from != nullptr;
+    TimelineResume = Resuming ? ResumeAtCheckpoint : nullptr;
 }
 
 // What shapes a run on the virtual clock besides the show itself: checkpoints kept
@@ -312,7 +320,6 @@ void KeepSeekCheckpoints() {
     SceneObserver = nullptr;
     QueryObserver = nullptr;
     KeptCheckpoints = &Seeks.steps;
-    ParkKept = true;
     PreRunning = true;
     PlayerLogRenders(true);
     TimelineStepObserver = KeepCheckpoint;
@@ -325,7 +332,6 @@ void KeepSeekCheckpoints() {
     }
     TimelineStepObserver = nullptr;
     PreRunning = false;
-    ParkKept = false;
     KeptCheckpoints = nullptr;
     SceneObserver = scenes;
     QueryObserver = queries;
@@ -482,8 +488,7 @@ HeadlessRunResult HeadlessRunShow() {
     if (seeksResume) KeepSeekCheckpoints();
     PlayerLogRenders(KeptCheckpoints != nullptr || ResumeFrom != nullptr || seeksResume);
     TimelineStepObserver = KeptCheckpoints ? KeepCheckpoint : nullptr;
-    Resuming = ResumeFrom != nullptr;
-    TimelineResume = Resuming ? ResumeAtCheckpoint : nullptr;
+    ResumeNextRunAt(ResumeFrom);
     for (;;) {
         Rewind();
         result.scenes.clear();  // a replay marks its scenes again
@@ -504,9 +509,7 @@ HeadlessRunResult HeadlessRunShow() {
             Releasing = false;
             HiddenBefore = seek.target;
             Replaying = true;
-            ResumeFrom = seeksResume ? SeekCheckpointFor(seek.target) : nullptr;
-            Resuming = ResumeFrom != nullptr;
-            TimelineResume = Resuming ? ResumeAtCheckpoint : nullptr;
+            ResumeNextRunAt(seeksResume ? SeekCheckpointFor(seek.target) : nullptr);
             PlayerSetHiddenMusic(HiddenMusic::UntilTarget);
         }
     }
